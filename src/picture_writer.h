@@ -1,0 +1,43 @@
+// Writes the picture: the opening and closing lines of the picture
+// environment, one \node line per state with the states on a circle, and a
+// \drawloop or \drawedge line for every non-empty transition label. The
+// macros are GasTeX's; the text is a fragment meant to be \input.
+#ifndef MODDFA_PICTURE_WRITER_H_
+#define MODDFA_PICTURE_WRITER_H_
+
+#include <cstdint>
+
+#include "output_stream.h"
+#include "residue_automaton.h"
+#include "run_parameters.h"
+
+struct node_point {
+  int x;
+  int y;
+};
+
+// "\begin{picture}(140,140)(0,0)" and a line feed.
+void write_picture_opening(output_stream* out);
+
+// "\end{picture}" and two line feeds.
+void write_picture_closing(output_stream* out);
+
+// Centre of state i's node, on a circle of radius 60 about (70,70) with
+// state 0 at the top and the states counter-clockwise.
+// REQUIRES: 0 <= i < n
+node_point node_position(std::int32_t i, std::int32_t n);
+
+// The node lines of states 0 .. n-1, then an empty line.
+void write_node_lines(output_stream* out, std::int32_t n);
+
+// The loop and edge lines of state k, in the row's (ascending) target order.
+void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row);
+
+// The transition lines of every state, sources in ascending order. Stops
+// early once a write has failed.
+void write_transition_block(output_stream* out, const run_parameters& params);
+
+// The whole document: opening, nodes, transitions and closing.
+void write_picture(output_stream* out, const run_parameters& params);
+
+#endif  // MODDFA_PICTURE_WRITER_H_

@@ -1,0 +1,40 @@
+#include "residue_automaton.h"
+
+#include <algorithm>
+
+residue_automaton make_residue_automaton(const run_parameters& params) {
+  residue_automaton automaton;
+  automaton.coset_size = params.coset_size;
+  automaton.base = params.base;
+  const std::int32_t width = std::min(params.coset_size, params.base);
+  automaton.labels.resize(static_cast<std::size_t>(width));
+  for (std::int32_t d = 0; d < params.base; ++d) {
+    std::string& label = automaton.labels[static_cast<std::size_t>(d % params.coset_size)];
+    // Only emptiness decides on the separator, so a comma symbol is
+    // appended like any other.
+    if (!label.empty()) label += ',';
+    label += params.alphabet[static_cast<std::size_t>(d)];
+  }
+  return automaton;
+}
+
+void build_transition_row(const residue_automaton& automaton, std::int32_t k, transition_row* row) {
+  const std::int64_t n = automaton.coset_size;
+  const std::int64_t width = static_cast<std::int64_t>(automaton.labels.size());
+  // Target of digit 0; digit d reaches (first + d) mod n.
+  const std::int64_t first = (static_cast<std::int64_t>(k) * automaton.base) % n;
+  row->labels.clear();
+  auto add = [&](std::int64_t target, std::int64_t offset) {
+    row->labels.push_back(
+        {static_cast<std::int32_t>(target), automaton.labels[static_cast<std::size_t>(offset)]});
+  };
+  // Targets that wrapped past n - 1 are the smallest, so they come first.
+  const std::int64_t wrapped = first + width - n;
+  for (std::int64_t target = 0; target < wrapped; ++target) {
+    add(target, target + n - first);
+  }
+  const std::int64_t last = std::min(first + width, n);
+  for (std::int64_t target = first; target < last; ++target) {
+    add(target, target - first);
+  }
+}

@@ -1,0 +1,48 @@
+// The automaton that reads base-b digits, most significant first, and tracks
+// the residue modulo n: digit d takes state k to (k*b + d) mod n.
+//
+// From state k the b digits reach the consecutive residues (k*b) mod n,
+// (k*b + 1) mod n, ..., so the digits that share a target are those that
+// agree modulo n, whatever k is. Their comma-separated labels are therefore
+// built once per run (the residue_automaton), and a row only rotates them
+// onto its targets. A row holds just its non-empty labels, at most
+// min(n, b) of them, so memory does not grow with n.
+#ifndef MODDFA_RESIDUE_AUTOMATON_H_
+#define MODDFA_RESIDUE_AUTOMATON_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run_parameters.h"
+
+struct residue_automaton {
+  std::int32_t coset_size = 0;
+  std::int32_t base = 0;
+  // labels[j] lists, in ascending order and separated by ",", the symbols of
+  // the digits d < b with d mod n == j; j < min(n, b).
+  std::vector<std::string> labels;
+};
+
+// One label of a row: the digits from the row's source state to `target`.
+struct transition_label {
+  std::int32_t target;
+  std::string_view label;  // points into the residue_automaton's labels
+};
+
+// The transitions of one source state: every target that some digit reaches,
+// in ascending target order, each once.
+struct transition_row {
+  std::vector<transition_label> labels;
+};
+
+// REQUIRES: params.coset_size >= 1 and params passed the command-line checks.
+residue_automaton make_residue_automaton(const run_parameters& params);
+
+// Replaces the contents of *row with the transitions of state k. Reusing one
+// row across states keeps its storage.
+// REQUIRES: 0 <= k < automaton.coset_size
+void build_transition_row(const residue_automaton& automaton, std::int32_t k, transition_row* row);
+
+#endif  // MODDFA_RESIDUE_AUTOMATON_H_

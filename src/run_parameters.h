@@ -1,0 +1,18 @@
+// The checked command line of one run, shared by every unit.
+#ifndef MODDFA_RUN_PARAMETERS_H_
+#define MODDFA_RUN_PARAMETERS_H_
+
+#include <cstdint>
+#include <string_view>
+
+inline constexpr std::string_view default_alphabet = "0123456789ABCDEF";
+
+struct run_parameters {
+  std::int32_t coset_size = 0;  // n >= 0; the states are 0 .. n-1
+  std::int32_t base = 2;        // b >= 1 and b <= alphabet.size()
+  // Byte d is the symbol of digit d; no byte occurs twice. Points into the
+  // argument vector or at default_alphabet, both of which outlive the run.
+  std::string_view alphabet = default_alphabet;
+};
+
+#endif  // MODDFA_RUN_PARAMETERS_H_

@@ -1,0 +1,84 @@
+#include "residue_automaton.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using label_list = std::vector<std::pair<std::int32_t, std::string>>;
+
+label_list row_of(const run_parameters& params, std::int32_t k) {
+  const residue_automaton automaton = make_residue_automaton(params);
+  transition_row row;
+  build_transition_row(automaton, k, &row);
+  label_list labels;
+  for (const transition_label& entry : row.labels) {
+    labels.emplace_back(entry.target, std::string(entry.label));
+  }
+  return labels;
+}
+
+// The row straight from the definition: digit d goes to (k*b + d) mod n, and
+// digits with one target share a label in ascending digit order.
+label_list reference_row(const run_parameters& params, std::int32_t k) {
+  std::map<std::int32_t, std::string> by_target;
+  for (std::int32_t d = 0; d < params.base; ++d) {
+    const auto target = static_cast<std::int32_t>((static_cast<std::int64_t>(k) * params.base + d) %
+                                                  params.coset_size);
+    std::string& label = by_target[target];
+    if (!label.empty()) label += ',';
+    label += params.alphabet[static_cast<std::size_t>(d)];
+  }
+  return {by_target.begin(), by_target.end()};
+}
+
+void RowMatchesDefinitionTest(const run_parameters& params, std::int32_t k) {
+  SCOPED_TRACE("n = " + std::to_string(params.coset_size) + ", b = " + std::to_string(params.base) +
+               ", k = " + std::to_string(k));
+  EXPECT_EQ(row_of(params, k), reference_row(params, k));
+}
+
+const std::string long_alphabet = [] {
+  std::string alphabet;
+  for (int c = 1; c < 256; ++c) alphabet += static_cast<char>(c);
+  return alphabet;
+}();
+
+TEST(ResidueAutomaton, RowsMatchTheDefinition) {
+  for (std::int32_t n = 1; n <= 40; ++n) {
+    for (std::int32_t b : {1, 2, 3, 5, 7, 10, 16, 39, 40, 41, 80, 255}) {
+      for (std::int32_t k = 0; k < n; ++k) {
+        RowMatchesDefinitionTest({n, b, long_alphabet}, k);
+      }
+    }
+  }
+  // Large states, where k*b overflows 32 bits.
+  for (std::int32_t n : {2147483647, 1000000007, 65536}) {
+    for (std::int32_t k : {0, 1, n / 2, n - 2, n - 1}) {
+      RowMatchesDefinitionTest({n, 255, long_alphabet}, k);
+      RowMatchesDefinitionTest({n, 10, long_alphabet}, k);
+    }
+  }
+}
+
+TEST(ResidueAutomaton, ExampleRows) {
+  EXPECT_EQ(row_of({1, 2, default_alphabet}, 0), (label_list{{0, "0,1"}}));
+  EXPECT_EQ(row_of({4, 10, default_alphabet}, 0),
+            (label_list{{0, "0,4,8"}, {1, "1,5,9"}, {2, "2,6"}, {3, "3,7"}}));
+  EXPECT_EQ(row_of({4, 10, default_alphabet}, 1),
+            (label_list{{0, "2,6"}, {1, "3,7"}, {2, "0,4,8"}, {3, "1,5,9"}}));
+  EXPECT_EQ(row_of({3, 2, default_alphabet}, 0), (label_list{{0, "0"}, {1, "1"}}));
+  EXPECT_EQ(row_of({3, 2, default_alphabet}, 1), (label_list{{0, "1"}, {2, "0"}}));
+  EXPECT_EQ(row_of({3, 2, default_alphabet}, 2), (label_list{{1, "0"}, {2, "1"}}));
+  // Wrapped targets come first; symbols past the base never appear.
+  EXPECT_EQ(row_of({5, 3, "abcdef"}, 1), (label_list{{0, "c"}, {3, "a"}, {4, "b"}}));
+  EXPECT_EQ(row_of({6, 1, "q"}, 4), (label_list{{4, "q"}}));
+  // A comma symbol is appended like any other.
+  EXPECT_EQ(row_of({1, 3, ",a}"}, 0), (label_list{{0, ",,a,}"}}));
+}
+
+}  // namespace

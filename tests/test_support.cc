@@ -1,0 +1,81 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "command_line.h"
+#include "output_stream.h"
+
+run_outcome run_in_process(const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  auto out = std::make_unique<output_stream>();
+  auto err = std::make_unique<output_stream>();
+  run_outcome outcome;
+  init_memory_stream(out.get(), &outcome.out);
+  init_memory_stream(err.get(), &outcome.err);
+  outcome.status = run_moddfa(static_cast<int>(args.size()), argv.data(), out.get(), err.get());
+  return outcome;
+}
+
+static std::string temporary_file() {
+  char path[] = "/tmp/moddfa_test_XXXXXX";
+  int fd = mkstemp(path);
+  if (fd >= 0) close(fd);
+  return path;
+}
+
+static std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+run_outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                        const char* stdout_path) {
+  const std::string out_path = temporary_file();
+  const std::string err_path = temporary_file();
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  run_outcome outcome;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(stdout_path != nullptr ? stdout_path : out_path.c_str(), O_WRONLY | O_TRUNC);
+    int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
+    if (out < 0 || err < 0) _exit(126);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid) {
+    outcome.status =
+        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  }
+  if (stdout_path == nullptr) outcome.out = read_file(out_path);
+  outcome.err = read_file(err_path);
+  unlink(out_path.c_str());
+  unlink(err_path.c_str());
+  return outcome;
+}
+
+run_outcome run_moddfa_binary(const std::vector<std::string>& arguments, const char* stdout_path) {
+  std::vector<std::string> args{"moddfa"};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  return run_program(MODDFA_BINARY, args, stdout_path);
+}
+
+std::string lines(const std::vector<std::string>& text) {
+  std::string joined;
+  for (const std::string& line : text) joined += line + "\n";
+  return joined;
+}

@@ -1,0 +1,30 @@
+// Helpers shared by the tests: running the tool in-process on memory streams
+// and running the built binary with captured output.
+#ifndef MODDFA_TESTS_TEST_SUPPORT_H_
+#define MODDFA_TESTS_TEST_SUPPORT_H_
+
+#include <string>
+#include <vector>
+
+struct run_outcome {
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+
+// run_moddfa with `args` as the whole argument vector (args[0] is the name).
+run_outcome run_in_process(const std::vector<std::string>& args);
+
+// Executes `program` with `args` as its argument vector. Standard output
+// goes to `stdout_path` when given (its contents are then not captured).
+run_outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                        const char* stdout_path = nullptr);
+
+// The built tool, invoked under the name "moddfa" with the given arguments.
+run_outcome run_moddfa_binary(const std::vector<std::string>& arguments,
+                              const char* stdout_path = nullptr);
+
+// Joins lines, each followed by a line feed.
+std::string lines(const std::vector<std::string>& text);
+
+#endif  // MODDFA_TESTS_TEST_SUPPORT_H_
