@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 
 void init_fd_stream(output_stream* out, int fd) {
   out->fd = fd;
@@ -18,6 +17,11 @@ void init_memory_stream(output_stream* out, std::string* memory) {
   out->error = 0;
   out->used = 0;
 }
+
+const char digit_pairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // Writes all of [data, data + size) to fd, resuming after interrupted and
 // partial writes. Returns 0 or the errno of the failure.
@@ -60,11 +64,7 @@ void put_text(output_stream* out, std::string_view text) {
   }
 }
 
-char* append_decimal(char* dest, std::uint64_t value) {
-  return std::to_chars(dest, dest + 20, value).ptr;
-}
-
-void put_decimal(output_stream* out, std::uint64_t value) {
-  char* dest = reserve_output(out, 20);
+void put_decimal(output_stream* out, std::uint32_t value) {
+  char* dest = reserve_output(out, 16);
   commit_output(out, append_decimal(dest, value));
 }

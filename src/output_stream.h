@@ -7,6 +7,7 @@
 #ifndef MODDFA_OUTPUT_STREAM_H_
 #define MODDFA_OUTPUT_STREAM_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,10 +58,68 @@ inline char* append_text(char* dest, std::string_view text) {
   return dest + text.size();
 }
 
-// Writes `value` in plain decimal at `dest` and returns the end.
-// At most 20 bytes are written.
-char* append_decimal(char* dest, std::uint64_t value);
+// "00" to "99", two bytes each.
+extern const char digit_pairs[201];
 
-void put_decimal(output_stream* out, std::uint64_t value);
+// The decimal text of a number, up to 10 digits, held in two words so that
+// it is computed in registers and stored with two plain stores. Writing
+// digits byte by byte and copying them on measured several times slower:
+// the copy has to wait for the byte stores to land.
+struct decimal_text {
+  std::uint64_t low;   // text bytes 0 to 7, in memory order
+  std::uint64_t high;  // text bytes 8 and 9
+  std::uint32_t length;
+};
+
+static_assert(std::endian::native == std::endian::little,
+              "decimal_text keeps the first text byte in the low byte of a word");
+
+// The eight decimal digits of value, zero-padded, as text bytes in memory
+// order. Splits into halves, quarters and single digits in parallel lanes
+// of one word.
+// REQUIRES: value < 100000000
+inline std::uint64_t eight_digits(std::uint32_t value) {
+  const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+  const std::uint64_t hundreds_high = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+  const std::uint64_t hundreds = ((halves - 100 * hundreds_high) << 16) + hundreds_high;
+  std::uint64_t tens = ((hundreds * 103) >> 10) & 0x000F000F000F000FULL;
+  tens += (hundreds - 10 * tens) << 8;
+  return tens + 0x3030303030303030ULL;
+}
+
+inline decimal_text to_decimal_text(std::uint32_t value) {
+  if (value < 100000000) {
+    // bit_width * log10(2), corrected by one where it falls short.
+    static constexpr std::uint32_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const int guess = (std::bit_width(value | 1) * 1233) >> 12;
+    const int length = guess + (value >= powers[guess] || guess == 0 ? 1 : 0);
+    return {eight_digits(value) >> (8 * (8 - length)), 0, static_cast<std::uint32_t>(length)};
+  }
+  const std::uint32_t head = value / 100000000;  // 1 to 42
+  const std::uint64_t tail = eight_digits(value % 100000000);
+  if (head < 10) {
+    return {(tail << 8) | ('0' + head), tail >> 56, 9};
+  }
+  const std::uint64_t head_text =
+      static_cast<unsigned char>(digit_pairs[2 * head]) |
+      (std::uint64_t{static_cast<unsigned char>(digit_pairs[2 * head + 1])} << 8);
+  return {(tail << 16) | head_text, tail >> 48, 10};
+}
+
+// Stores the text at `dest` and returns its end. Always stores 16 bytes, so
+// the caller must have that much room.
+inline char* append_decimal_text(char* dest, const decimal_text& text) {
+  std::memcpy(dest, &text.low, 8);
+  std::memcpy(dest + 8, &text.high, 8);
+  return dest + text.length;
+}
+
+// Writes `value` in plain decimal at `dest` and returns the end; stores 16
+// bytes, like append_decimal_text.
+inline char* append_decimal(char* dest, std::uint32_t value) {
+  return append_decimal_text(dest, to_decimal_text(value));
+}
+
+void put_decimal(output_stream* out, std::uint32_t value);
 
 #endif  // MODDFA_OUTPUT_STREAM_H_

@@ -1,6 +1,7 @@
 #include "picture_writer.h"
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 void write_picture_opening(output_stream* out) {
@@ -13,71 +14,139 @@ void write_picture_opening(output_stream* out) {
 
 void write_picture_closing(output_stream* out) { put_text(out, "\\end{picture}\n\n"); }
 
-node_point node_position(std::int32_t i, std::int32_t n) {
-  // The order of these steps is part of the output: the coordinates come
-  // from truncating the products, and a merged or reordered step would move
-  // some nodes by a unit. The build turns off floating-point contraction.
-  constexpr double pi = 3.141592653589793;
-  constexpr double half_pi = 1.5707963267948966;
-  const double angle =
-      static_cast<double>(2 * static_cast<std::int64_t>(i)) * pi / static_cast<double>(n) + half_pi;
-  double sine = 0;
-  double cosine = 0;
-  ::sincos(angle, &sine, &cosine);
-  // Truncation toward zero keeps a tiny negative product (a zero cosine at
-  // the bottom of the circle) at 0 rather than -1.
-  const int tx = static_cast<int>(120.0 * cosine);
-  const int ty = static_cast<int>(120.0 * sine);
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr double half_pi = 1.5707963267948966;
+
+// The angle of state i. The order of the steps is part of the output, and
+// the build turns off floating-point contraction so none is merged.
+double node_angle(std::int32_t i, std::int32_t n) {
+  return static_cast<double>(2 * static_cast<std::int64_t>(i)) * pi / static_cast<double>(n) +
+         half_pi;
+}
+
+// Truncation toward zero keeps a tiny negative product (a zero cosine at the
+// bottom of the circle) at 0 rather than -1.
+node_point point_from_products(double x_product, double y_product) {
+  const int tx = static_cast<int>(x_product);
+  const int ty = static_cast<int>(y_product);
   return {(tx + 120) / 2 + 10, (ty + 120) / 2 + 10};
 }
 
+// Rounds to the nearest integer, for |value| < 2^51.
+double nearest_integer(double value) {
+  constexpr double shift = 6755399441055744.0;  // 1.5 * 2^52
+  return (value + shift) - shift;
+}
+
+// True if truncating `product` could come out differently for the math
+// library's sine or cosine than for the rotated approximation. The two
+// products differ by well under 1e-10, so only one that close to an
+// integer can.
+bool near_integer(double product) { return std::fabs(product - nearest_integer(product)) < 1e-6; }
+
+}  // namespace
+
+node_point node_position(std::int32_t i, std::int32_t n) {
+  double sine = 0;
+  double cosine = 0;
+  ::sincos(node_angle(i, n), &sine, &cosine);
+  return point_from_products(120.0 * cosine, 120.0 * sine);
+}
+
+void node_positions(std::int32_t first, std::int32_t count, std::int32_t n, node_point* points) {
+  if (count <= 0) return;
+  // One sincos seeds the block; each further state is the previous one
+  // rotated by 2*pi/n. Over a block of a few hundred steps the rotation
+  // drifts from the math library's values by some 1e-13 at most, far inside
+  // the margin near_integer leaves, and node_position settles the states
+  // that fall in it.
+  double step_sine = 0;
+  double step_cosine = 0;
+  ::sincos(2.0 * pi / static_cast<double>(n), &step_sine, &step_cosine);
+  double sine = 0;
+  double cosine = 0;
+  ::sincos(node_angle(first, n), &sine, &cosine);
+  for (std::int32_t j = 0; j < count; ++j) {
+    const double x_product = 120.0 * cosine;
+    const double y_product = 120.0 * sine;
+    points[j] = near_integer(x_product) || near_integer(y_product)
+                    ? node_position(first + j, n)
+                    : point_from_products(x_product, y_product);
+    const double next_sine = sine * step_cosine + cosine * step_sine;
+    cosine = cosine * step_cosine - sine * step_sine;
+    sine = next_sine;
+  }
+}
+
+// A coordinate, 10 to 130, and the byte after it.
+static char* append_coordinate(char* p, int value, char after) {
+  if (value >= 100) {
+    *p++ = '1';
+    value -= 100;
+  }
+  std::memcpy(p, digit_pairs + 2 * value, 2);
+  p[2] = after;
+  return p + 3;
+}
+
+// Copies a literal of a known length; a fixed-size copy is inlined.
+template <std::size_t size>
+char* append_literal(char* dest, const char (&text)[size]) {
+  std::memcpy(dest, text, size - 1);
+  return dest + size - 1;
+}
+
 void write_node_lines(output_stream* out, std::int32_t n) {
-  // Longest line: tab, \node[Nmarks=ir](q, 10 digits, )(, 3, ",", 3, ){,
-  // 10 digits, } and a line feed.
-  static_assert(max_reserve >= 64);
-  for (std::int32_t i = 0; i < n && out->error == 0; ++i) {
-    const node_point at = node_position(i, n);
-    char* p = reserve_output(out, 64);
-    p = append_text(p, i == 0 ? "\t\\node[Nmarks=ir](q" : "\t\\node(q");
-    char* number = p;
-    p = append_decimal(p, static_cast<std::uint64_t>(i));
-    const std::string_view state(number, static_cast<std::size_t>(p - number));
-    p = append_text(p, ")(");
-    p = append_decimal(p, static_cast<std::uint64_t>(at.x));
-    *p++ = ',';
-    p = append_decimal(p, static_cast<std::uint64_t>(at.y));
-    p = append_text(p, "){");
-    p = append_text(p, state);
-    p = append_text(p, "}\n");
-    commit_output(out, p);
+  constexpr std::int32_t batch = 256;
+  node_point points[batch];
+  for (std::int32_t first = 0; first < n && out->error == 0; first += batch) {
+    const std::int32_t count = n - first < batch ? n - first : batch;
+    node_positions(first, count, n, points);
+    for (std::int32_t j = 0; j < count; ++j) {
+      const decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first + j));
+      // Longest line: tab, \node[Nmarks=ir](q, 10 digits, )(, 3, ",", 3,
+      // ){, 10 digits, } and a line feed, plus the 16-byte digit stores.
+      char* p = reserve_output(out, 96);
+      p = first + j == 0 ? append_literal(p, "\t\\node[Nmarks=ir](q")
+                         : append_literal(p, "\t\\node(q");
+      p = append_decimal_text(p, state);
+      p = append_literal(p, ")(");
+      p = append_coordinate(p, points[j].x, ',');
+      p = append_coordinate(p, points[j].y, ')');
+      *p++ = '{';
+      p = append_decimal_text(p, state);
+      p = append_literal(p, "}\n");
+      commit_output(out, p);
+    }
   }
   put_text(out, "\n");
 }
 
 void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row) {
-  // The parts before the target are the same for every line of the row.
-  char loop_line[32] = "\t\\drawloop(q";
-  char* loop_end = append_decimal(loop_line + 12, static_cast<std::uint64_t>(k));
-  loop_end = append_text(loop_end, "){");
-  const std::string_view loop_prefix(loop_line, static_cast<std::size_t>(loop_end - loop_line));
-  char edge_line[48] = "\t\\drawedge[curvedepth=4.0](q";
-  char* edge_end = append_decimal(edge_line + 28, static_cast<std::uint64_t>(k));
-  edge_end = append_text(edge_end, ",q");
-  const std::string_view edge_prefix(edge_line, static_cast<std::size_t>(edge_end - edge_line));
-
+  const decimal_text source = to_decimal_text(static_cast<std::uint32_t>(k));
   for (const transition_label& entry : row.labels) {
-    // A label holds at most 255 symbols and 254 commas.
-    static_assert(max_reserve >= 48 + 16 + 512);
-    char* p = reserve_output(out, 48 + 16 + entry.label.size());
+    // Longest line: the edge text, two 10-digit numbers with their 16-byte
+    // stores, and a label of at most 255 symbols and 254 commas.
+    static_assert(max_reserve >= 64 + 512);
+    char* p = reserve_output(out, 64 + entry.label.size());
     if (entry.target == k) {
-      p = append_text(p, loop_prefix);
+      p = append_literal(p, "\t\\drawloop(q");
+      p = append_decimal_text(p, source);
     } else {
-      p = append_text(p, edge_prefix);
-      p = append_decimal(p, static_cast<std::uint64_t>(entry.target));
-      p = append_text(p, "){");
+      p = append_literal(p, "\t\\drawedge[curvedepth=4.0](q");
+      p = append_decimal_text(p, source);
+      p = append_literal(p, ",q");
+      p = append_decimal(p, static_cast<std::uint32_t>(entry.target));
     }
-    p = append_text(p, entry.label);
-    p = append_text(p, "}\n");
+    p = append_literal(p, "){");
+    if (entry.label.size() == 1) {
+      *p++ = entry.label[0];
+    } else {
+      p = append_text(p, entry.label);
+    }
+    p = append_literal(p, "}\n");
     commit_output(out, p);
   }
 }

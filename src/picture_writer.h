@@ -27,6 +27,13 @@ void write_picture_closing(output_stream* out);
 // REQUIRES: 0 <= i < n
 node_point node_position(std::int32_t i, std::int32_t n);
 
+// node_position for states first .. first + count - 1, into points[0 ..
+// count - 1]. The same results, computed mostly without the math library:
+// a cheaper sine and cosine decide every coordinate that they decide beyond
+// doubt, and node_position gives the others.
+// REQUIRES: 0 <= first, first + count <= n, count <= 1024
+void node_positions(std::int32_t first, std::int32_t count, std::int32_t n, node_point* points);
+
 // The node lines of states 0 .. n-1, then an empty line.
 void write_node_lines(output_stream* out, std::int32_t n);
 

@@ -70,6 +70,31 @@ TEST(PictureWriter, NodePositionsStayOnThePicture) {
   }
 }
 
+// The batch agrees with node_position, the direct computation, everywhere.
+void NodePositionsAgreeTest(std::int32_t n, std::int32_t first, std::int32_t count) {
+  std::vector<node_point> points(static_cast<std::size_t>(count));
+  node_positions(first, count, n, points.data());
+  for (std::int32_t j = 0; j < count; ++j) {
+    const node_point expected = node_position(first + j, n);
+    const node_point got = points[static_cast<std::size_t>(j)];
+    ASSERT_TRUE(got.x == expected.x && got.y == expected.y)
+        << "n = " << n << ", state " << first + j << ": (" << got.x << "," << got.y
+        << ") instead of (" << expected.x << "," << expected.y << ")";
+  }
+}
+
+TEST(PictureWriter, NodePositionBatchesAgree) {
+  for (std::int32_t n = 1; n <= 2000; ++n) NodePositionsAgreeTest(n, 0, n < 1024 ? n : 1024);
+  for (std::int32_t n : {1000003, 1048576, 2000000}) {
+    for (std::int32_t first = 0; first < n; first += 1024) {
+      NodePositionsAgreeTest(n, first, n - first < 1024 ? n - first : 1024);
+    }
+  }
+  for (std::int32_t first : {0, 536869888, 1073740800, 2147482623}) {
+    NodePositionsAgreeTest(2147483647, first, 1024);
+  }
+}
+
 TEST(PictureWriter, FrameLines) {
   EXPECT_EQ(written(write_picture_opening), "\\begin{picture}(140,140)(0,0)\n");
   EXPECT_EQ(written(write_picture_closing), "\\end{picture}\n\n");
