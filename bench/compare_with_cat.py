@@ -26,7 +26,7 @@ SHAPES = [
 
 
 def run(argv, stdout_path=os.devnull):
-    """Runs argv with stdout to a file; returns (seconds, peak KiB)."""
+    """Runs argv with stdout to a file; returns (seconds, rusage)."""
     with open(stdout_path, "wb") as out:
         start = time.perf_counter()
         pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[
@@ -35,7 +35,15 @@ def run(argv, stdout_path=os.devnull):
         elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         raise SystemExit(f"failed: {argv[:3]}")
-    return elapsed, usage.ru_maxrss
+    return elapsed, usage
+
+
+def peak_kib(argv):
+    """Peak resident memory of argv, through /usr/bin/time: a child spawned
+    from this interpreter would report the interpreter's own peak."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        run([b"/usr/bin/time", b"-f", b"%M", b"-o", report.name.encode()] + argv)
+        return int(report.read().split()[-1])
 
 
 def main():
@@ -72,8 +80,10 @@ def main():
                   f"{size / cat_s / 1e6:>9.0f} {ratio:>6.2f}")
     print(f"worst ratio tool/cat: {worst:.2f}")
 
-    small = run([tool, b"10"])[1]
-    large = run([tool, b"10000000"])[1]
+    if not os.path.exists("/usr/bin/time"):
+        raise SystemExit("peak memory needs /usr/bin/time (Debian package time)")
+    small = peak_kib([tool, b"10"])
+    large = peak_kib([tool, b"10000000"])
     print(f"peak memory: n=10 {small} KiB, n=10^7 {large} KiB, "
           f"difference {large - small} KiB")
 

@@ -106,6 +106,19 @@ inline decimal_text to_decimal_text(std::uint32_t value) {
   return {(tail << 16) | head_text, tail >> 48, 10};
 }
 
+// The text of value + 1, given `text`, the text of value. Most of the time
+// only the last digit changes, which is one addition; otherwise the number
+// is formatted anew.
+inline decimal_text next_decimal_text(const decimal_text& text, std::uint32_t value) {
+  if (text.length <= 8) {
+    const unsigned shift = 8 * (text.length - 1);
+    if (((text.low >> shift) & 0xFF) != '9') {
+      return {text.low + (std::uint64_t{1} << shift), 0, text.length};
+    }
+  }
+  return to_decimal_text(value + 1);
+}
+
 // Stores the text at `dest` and returns its end. Always stores 16 bytes, so
 // the caller must have that much room.
 inline char* append_decimal_text(char* dest, const decimal_text& text) {

@@ -104,8 +104,9 @@ void write_node_lines(output_stream* out, std::int32_t n) {
   for (std::int32_t first = 0; first < n && out->error == 0; first += batch) {
     const std::int32_t count = n - first < batch ? n - first : batch;
     node_positions(first, count, n, points);
+    decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
     for (std::int32_t j = 0; j < count; ++j) {
-      const decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first + j));
+      if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
       // Longest line: tab, \node[Nmarks=ir](q, 10 digits, )(, 3, ",", 3,
       // ){, 10 digits, } and a line feed, plus the 16-byte digit stores.
       char* p = reserve_output(out, 96);
@@ -124,9 +125,27 @@ void write_node_lines(output_stream* out, std::int32_t n) {
   put_text(out, "\n");
 }
 
-void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row) {
-  const decimal_text source = to_decimal_text(static_cast<std::uint32_t>(k));
-  for (const transition_label& entry : row.labels) {
+namespace {
+
+// The last target written and its text. Targets mostly follow each other by
+// one, within a row and, when b < n, from the end of one row to the start
+// of the next, so their text is mostly advanced rather than formatted anew.
+struct target_text {
+  std::int64_t value = -2;  // none yet
+  decimal_text text{};
+};
+
+// write_transition_lines with the source state's text at hand.
+void write_row_lines(output_stream* out, std::int32_t k, const decimal_text& source,
+                     const transition_row& row, target_text* last) {
+  decimal_text target = last->text;
+  std::int64_t previous = last->value;
+  for (std::int32_t i = 0; i < row.count; ++i) {
+    const transition_label& entry = row.labels[i];
+    target = entry.target == previous + 1
+                 ? next_decimal_text(target, static_cast<std::uint32_t>(previous))
+                 : to_decimal_text(static_cast<std::uint32_t>(entry.target));
+    previous = entry.target;
     // Longest line: the edge text, two 10-digit numbers with their 16-byte
     // stores, and a label of at most 255 symbols and 254 commas.
     static_assert(max_reserve >= 64 + 512);
@@ -138,7 +157,7 @@ void write_transition_lines(output_stream* out, std::int32_t k, const transition
       p = append_literal(p, "\t\\drawedge[curvedepth=4.0](q");
       p = append_decimal_text(p, source);
       p = append_literal(p, ",q");
-      p = append_decimal(p, static_cast<std::uint32_t>(entry.target));
+      p = append_decimal_text(p, target);
     }
     p = append_literal(p, "){");
     if (entry.label.size() == 1) {
@@ -149,15 +168,27 @@ void write_transition_lines(output_stream* out, std::int32_t k, const transition
     p = append_literal(p, "}\n");
     commit_output(out, p);
   }
+  last->text = target;
+  last->value = previous;
+}
+
+}  // namespace
+
+void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row) {
+  target_text last;
+  write_row_lines(out, k, to_decimal_text(static_cast<std::uint32_t>(k)), row, &last);
 }
 
 void write_transition_block(output_stream* out, const run_parameters& params) {
   if (params.coset_size == 0) return;
   const residue_automaton automaton = make_residue_automaton(params);
-  transition_row row;
+  static transition_row row;  // too large to want on the stack
+  decimal_text source = to_decimal_text(0);
+  target_text last;
   for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
+    if (k > 0) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
     build_transition_row(automaton, k, &row);
-    write_transition_lines(out, k, row);
+    write_row_lines(out, k, source, row, &last);
   }
 }
 

@@ -6,8 +6,9 @@ residue_automaton make_residue_automaton(const run_parameters& params) {
   residue_automaton automaton;
   automaton.coset_size = params.coset_size;
   automaton.base = params.base;
-  const std::int32_t width = std::min(params.coset_size, params.base);
-  automaton.labels.resize(static_cast<std::size_t>(width));
+  automaton.width = std::min(params.coset_size, params.base);
+  automaton.inverse_coset_size = 1.0 / params.coset_size;
+  automaton.labels.resize(static_cast<std::size_t>(automaton.width));
   for (std::int32_t d = 0; d < params.base; ++d) {
     std::string& label = automaton.labels[static_cast<std::size_t>(d % params.coset_size)];
     // Only emptiness decides on the separator, so a comma symbol is
@@ -20,21 +21,31 @@ residue_automaton make_residue_automaton(const run_parameters& params) {
 
 void build_transition_row(const residue_automaton& automaton, std::int32_t k, transition_row* row) {
   const std::int64_t n = automaton.coset_size;
-  const std::int64_t width = static_cast<std::int64_t>(automaton.labels.size());
-  // Target of digit 0; digit d reaches (first + d) mod n.
-  const std::int64_t first = (static_cast<std::int64_t>(k) * automaton.base) % n;
-  row->labels.clear();
-  auto add = [&](std::int64_t target, std::int64_t offset) {
-    row->labels.push_back(
-        {static_cast<std::int32_t>(target), automaton.labels[static_cast<std::size_t>(offset)]});
-  };
+  const std::int64_t width = automaton.width;
+  // The target of digit 0, (k * b) mod n; digit d reaches (first + d) mod n.
+  // k * b < 2^39 is exact as a double, and the quotient from the inverse is
+  // off by at most one, which the corrections mend. A 64-bit division here
+  // cost more than the rest of the row.
+  const std::int64_t product = static_cast<std::int64_t>(k) * automaton.base;
+  const auto quotient =
+      static_cast<std::int64_t>(static_cast<double>(product) * automaton.inverse_coset_size);
+  std::int64_t first = product - quotient * n;
+  if (first < 0) {
+    first += n;
+  } else if (first >= n) {
+    first -= n;
+  }
+  const std::string* const labels = automaton.labels.data();
+  transition_label* entry = row->labels;
+  std::int32_t count = 0;
   // Targets that wrapped past n - 1 are the smallest, so they come first.
   const std::int64_t wrapped = first + width - n;
   for (std::int64_t target = 0; target < wrapped; ++target) {
-    add(target, target + n - first);
+    entry[count++] = {static_cast<std::int32_t>(target), labels[target + n - first]};
   }
   const std::int64_t last = std::min(first + width, n);
   for (std::int64_t target = first; target < last; ++target) {
-    add(target, target - first);
+    entry[count++] = {static_cast<std::int32_t>(target), labels[target - first]};
   }
+  row->count = count;
 }

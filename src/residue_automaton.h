@@ -20,6 +20,8 @@
 struct residue_automaton {
   std::int32_t coset_size = 0;
   std::int32_t base = 0;
+  std::int32_t width = 0;         // min(n, b), the number of labels
+  double inverse_coset_size = 0;  // 1.0 / n, to find (k * b) mod n without a division
   // labels[j] lists, in ascending order and separated by ",", the symbols of
   // the digits d < b with d mod n == j; j < min(n, b).
   std::vector<std::string> labels;
@@ -31,17 +33,22 @@ struct transition_label {
   std::string_view label;  // points into the residue_automaton's labels
 };
 
+// A row has at most min(n, b) labels, and the checks leave b <= 255: an
+// alphabet has no more distinct non-zero bytes.
+constexpr std::int32_t max_row_labels = 255;
+
 // The transitions of one source state: every target that some digit reaches,
-// in ascending target order, each once.
+// in ascending target order, each once, in labels[0 .. count - 1]. Fixed
+// storage: a row is rebuilt for every state and never allocates.
 struct transition_row {
-  std::vector<transition_label> labels;
+  std::int32_t count = 0;
+  transition_label labels[max_row_labels];
 };
 
 // REQUIRES: params.coset_size >= 1 and params passed the command-line checks.
 residue_automaton make_residue_automaton(const run_parameters& params);
 
-// Replaces the contents of *row with the transitions of state k. Reusing one
-// row across states keeps its storage.
+// Replaces the contents of *row with the transitions of state k.
 // REQUIRES: 0 <= k < automaton.coset_size
 void build_transition_row(const residue_automaton& automaton, std::int32_t k, transition_row* row);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -115,9 +117,9 @@ void TransitionLinesTest(const run_parameters& params, std::int32_t k,
                          const std::string& expected) {
   SCOPED_TRACE("state " + std::to_string(k));
   const residue_automaton automaton = make_residue_automaton(params);
-  transition_row row;
-  build_transition_row(automaton, k, &row);
-  EXPECT_EQ(written([&](output_stream* out) { write_transition_lines(out, k, row); }), expected);
+  auto row = std::make_unique<transition_row>();
+  build_transition_row(automaton, k, row.get());
+  EXPECT_EQ(written([&](output_stream* out) { write_transition_lines(out, k, *row); }), expected);
 }
 
 TEST(PictureWriter, TransitionLines) {
@@ -150,20 +152,57 @@ TEST(PictureWriter, TransitionBlock) {
             lines({"\t\\drawloop(q0){z}", "\t\\drawloop(q1){z}", "\t\\drawloop(q2){z}"}));
 }
 
-// A text larger than the buffer arrives whole and in order, whether it is
-// put at once or piece by piece.
-TEST(OutputStream, LongTextsPassThroughTheBuffer) {
-  constexpr int count = 40000;  // about four buffers
-  std::string text;
-  for (int i = 0; i < count; ++i) text += std::to_string(i) + ";";
-  EXPECT_EQ(written([&](output_stream* out) { put_text(out, text); }), text);
-  EXPECT_EQ(written([&](output_stream* out) {
-              for (int i = 0; i < count; ++i) {
-                put_decimal(out, static_cast<std::uint64_t>(i));
-                put_text(out, ";");
-              }
-            }),
-            text);
+// The picture as plainly as it can be written: snprintf, the math library's
+// sincos for every node, and the transitions straight from their definition.
+std::string plain_picture(const run_parameters& params) {
+  std::string text = "\\begin{picture}(140,140)(0,0)\n";
+  char line[128];
+  const std::int32_t n = params.coset_size;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const node_point at = node_position(i, n);
+    std::snprintf(line, sizeof line, "\t\\node%s(q%d)(%d,%d){%d}\n", i == 0 ? "[Nmarks=ir]" : "",
+                  i, at.x, at.y, i);
+    text += line;
+  }
+  text += "\n";
+  for (std::int64_t k = 0; k < n; ++k) {
+    std::map<std::int64_t, std::string> labels;
+    for (std::int64_t d = 0; d < params.base; ++d) {
+      std::string& label = labels[(k * params.base + d) % n];
+      if (!label.empty()) label += ',';
+      label += params.alphabet[static_cast<std::size_t>(d)];
+    }
+    for (const auto& [t, label] : labels) {
+      if (t == k) {
+        std::snprintf(line, sizeof line, "\t\\drawloop(q%lld){", static_cast<long long>(k));
+      } else {
+        std::snprintf(line, sizeof line, "\t\\drawedge[curvedepth=4.0](q%lld,q%lld){",
+                      static_cast<long long>(k), static_cast<long long>(t));
+      }
+      text += line + label + "}\n";
+    }
+  }
+  return text + "\\end{picture}\n\n";
+}
+
+void WholePictureTest(const run_parameters& params) {
+  SCOPED_TRACE("n = " + std::to_string(params.coset_size) + ", b = " + std::to_string(params.base));
+  const std::string picture = written([&](output_stream* out) { write_picture(out, params); });
+  ASSERT_EQ(picture, plain_picture(params));
+}
+
+// Every shape of row (wrapped or not, loop or not, b below, at and above n)
+// and state numbers across changes of length, where the writer advances
+// digits instead of formatting them.
+TEST(PictureWriter, WholePictureMatchesPlainWriter) {
+  std::string alphabet;
+  for (int c = 1; c < 256; ++c) alphabet += static_cast<char>(c);
+  for (std::int32_t n = 0; n <= 40; ++n) {
+    for (std::int32_t b : {1, 2, 3, 7, 10, 16, 40, 41, 255}) WholePictureTest({n, b, alphabet});
+  }
+  for (std::int32_t n : {99, 100, 101, 999, 1001, 10007}) {
+    for (std::int32_t b : {1, 2, 10, 99, 255}) WholePictureTest({n, b, alphabet});
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,10 +15,11 @@ using label_list = std::vector<std::pair<std::int32_t, std::string>>;
 
 label_list row_of(const run_parameters& params, std::int32_t k) {
   const residue_automaton automaton = make_residue_automaton(params);
-  transition_row row;
-  build_transition_row(automaton, k, &row);
+  auto row = std::make_unique<transition_row>();
+  build_transition_row(automaton, k, row.get());
   label_list labels;
-  for (const transition_label& entry : row.labels) {
+  for (std::int32_t i = 0; i < row->count; ++i) {
+    const transition_label& entry = row->labels[i];
     labels.emplace_back(entry.target, std::string(entry.label));
   }
   return labels;
@@ -62,6 +65,17 @@ TEST(ResidueAutomaton, RowsMatchTheDefinition) {
       RowMatchesDefinitionTest({n, 255, long_alphabet}, k);
       RowMatchesDefinitionTest({n, 10, long_alphabet}, k);
     }
+  }
+}
+
+TEST(ResidueAutomaton, RandomLargeRowsMatchTheDefinition) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::int32_t> coset_size_of(1, 2147483647);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const std::int32_t n = coset_size_of(random);
+    const std::int32_t k = std::uniform_int_distribution<std::int32_t>(0, n - 1)(random);
+    const std::int32_t b = std::uniform_int_distribution<std::int32_t>(1, 255)(random);
+    RowMatchesDefinitionTest({n, b, long_alphabet}, k);
   }
 }
 

@@ -1,0 +1,92 @@
+#include "output_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string reference_decimal(std::uint32_t value) {
+  char text[16];
+  return {text, std::to_chars(text, text + sizeof text, value).ptr};
+}
+
+std::string text_of(const decimal_text& text) {
+  char stored[32];
+  char* end = append_decimal_text(stored, text);
+  return std::string(stored, end);
+}
+
+// Values around every power of ten, where the length changes, the ends of
+// the range, and a random sample.
+std::vector<std::uint32_t> interesting_values() {
+  std::vector<std::uint32_t> values;
+  for (std::uint64_t power = 1; power <= 10000000000ULL; power *= 10) {
+    for (std::int64_t delta = -3; delta <= 3; ++delta) {
+      const std::int64_t value = static_cast<std::int64_t>(power) + delta;
+      if (value >= 0 && value <= 4294967295LL) values.push_back(static_cast<std::uint32_t>(value));
+    }
+  }
+  for (std::uint32_t value = 0; value < 100000; ++value) values.push_back(value);
+  values.push_back(4294967295U);
+  values.push_back(4294967294U);
+  values.push_back(2147483647U);
+  std::mt19937 random(1);
+  for (int i = 0; i < 200000; ++i) values.push_back(static_cast<std::uint32_t>(random()));
+  return values;
+}
+
+TEST(OutputStream, DecimalTextMatchesToChars) {
+  for (std::uint32_t value : interesting_values()) {
+    ASSERT_EQ(text_of(to_decimal_text(value)), reference_decimal(value)) << value;
+  }
+}
+
+TEST(OutputStream, NextDecimalTextCountsOn) {
+  for (std::uint32_t value : interesting_values()) {
+    if (value == 4294967295U) continue;
+    ASSERT_EQ(text_of(next_decimal_text(to_decimal_text(value), value)),
+              reference_decimal(value + 1))
+        << value;
+  }
+  // A long run of increments, as the writer makes them.
+  decimal_text text = to_decimal_text(99990);
+  for (std::uint32_t value = 99990; value < 1000100; ++value) {
+    ASSERT_EQ(text_of(text), reference_decimal(value));
+    text = next_decimal_text(text, value);
+  }
+}
+
+// Runs `write` against a fresh in-memory stream and returns the text.
+template <typename Writer>
+std::string written(Writer write) {
+  std::string text;
+  auto out = std::make_unique<output_stream>();
+  init_memory_stream(out.get(), &text);
+  write(out.get());
+  flush_output(out.get());
+  return text;
+}
+
+// A text larger than the buffer arrives whole and in order, whether it is
+// put at once or piece by piece.
+TEST(OutputStream, LongTextsPassThroughTheBuffer) {
+  constexpr int count = 40000;  // about four buffers
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::to_string(i) + ";";
+  EXPECT_EQ(written([&](output_stream* out) { put_text(out, text); }), text);
+  EXPECT_EQ(written([&](output_stream* out) {
+              for (int i = 0; i < count; ++i) {
+                put_decimal(out, static_cast<std::uint64_t>(i));
+                put_text(out, ";");
+              }
+            }),
+            text);
+}
+
+}  // namespace
