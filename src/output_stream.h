@@ -90,7 +90,9 @@ inline std::uint64_t eight_digits(std::uint32_t value) {
 inline decimal_text to_decimal_text(std::uint32_t value) {
   if (value < 100000000) {
     // bit_width * log10(2), corrected by one where it falls short.
-    static constexpr std::uint32_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    // guess reaches 8 from 2^26 on, hence the ninth entry.
+    static constexpr std::uint32_t powers[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
     const int guess = (std::bit_width(value | 1) * 1233) >> 12;
     const int length = guess + (value >= powers[guess] || guess == 0 ? 1 : 0);
     return {eight_digits(value) >> (8 * (8 - length)), 0, static_cast<std::uint32_t>(length)};
