@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   std::vector<const char*> argv;
+  argv.reserve(entries.size() + 1);
   for (const std::string& entry : entries) argv.push_back(entry.c_str());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(entries.size());

@@ -93,7 +93,7 @@ inline decimal_text to_decimal_text(std::uint32_t value) {
     // guess reaches 8 from 2^26 on, hence the ninth entry.
     static constexpr std::uint32_t powers[] = {1,      10,      100,      1000,     10000,
                                                100000, 1000000, 10000000, 100000000};
-    const int guess = (std::bit_width(value | 1) * 1233) >> 12;
+    const int guess = (static_cast<int>(std::bit_width(value | 1)) * 1233) >> 12;
     const int length = guess + (value >= powers[guess] || guess == 0 ? 1 : 0);
     return {eight_digits(value) >> (8 * (8 - length)), 0, static_cast<std::uint32_t>(length)};
   }
@@ -103,8 +103,8 @@ inline decimal_text to_decimal_text(std::uint32_t value) {
     return {(tail << 8) | ('0' + head), tail >> 56, 9};
   }
   const std::uint64_t head_text =
-      static_cast<unsigned char>(digit_pairs[2 * head]) |
-      (std::uint64_t{static_cast<unsigned char>(digit_pairs[2 * head + 1])} << 8);
+      static_cast<unsigned char>(digit_pairs[std::size_t{2} * head]) |
+      (std::uint64_t{static_cast<unsigned char>(digit_pairs[std::size_t{2} * head + 1])} << 8);
   return {(tail << 16) | head_text, tail >> 48, 10};
 }
 

@@ -86,7 +86,7 @@ static char* append_coordinate(char* p, int value, char after) {
     *p++ = '1';
     value -= 100;
   }
-  std::memcpy(p, digit_pairs + 2 * value, 2);
+  std::memcpy(p, digit_pairs + std::ptrdiff_t{2} * value, 2);
   p[2] = after;
   return p + 3;
 }

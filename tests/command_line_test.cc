@@ -110,9 +110,7 @@ TEST(CommandLine, ConvertNumber) {
 void ParseTest(const std::vector<std::string>& args, std::int32_t coset_size, std::int32_t base,
                const std::string& alphabet) {
   SCOPED_TRACE(::testing::PrintToString(args));
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  argv.push_back(nullptr);
+  const std::vector<const char*> argv = argv_of(args);
   run_parameters params;
   command_line_failure failure;
   ASSERT_TRUE(parse_command_line(static_cast<int>(args.size()), argv.data(), &params, &failure));

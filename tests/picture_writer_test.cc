@@ -108,7 +108,7 @@ TEST(PictureWriter, NodeLines) {
             lines({"\t\\node[Nmarks=ir](q0)(70,130){0}", "\t\\node(q1)(18,40){1}",
                    "\t\\node(q2)(121,40){2}", ""}));
   const std::string twelve = written([](output_stream* out) { write_node_lines(out, 12); });
-  EXPECT_EQ(twelve.find("\t\\node(q11)(100,121){11}\n"), twelve.rfind("\t"));
+  EXPECT_EQ(twelve.find("\t\\node(q11)(100,121){11}\n"), twelve.rfind('\t'));
   // Only state 0 is marked.
   EXPECT_EQ(twelve.find("Nmarks"), twelve.rfind("Nmarks"));
 }
@@ -160,8 +160,8 @@ std::string plain_picture(const run_parameters& params) {
   const std::int32_t n = params.coset_size;
   for (std::int32_t i = 0; i < n; ++i) {
     const node_point at = node_position(i, n);
-    std::snprintf(line, sizeof line, "\t\\node%s(q%d)(%d,%d){%d}\n", i == 0 ? "[Nmarks=ir]" : "",
-                  i, at.x, at.y, i);
+    std::snprintf(line, sizeof line, "\t\\node%s(q%d)(%d,%d){%d}\n", i == 0 ? "[Nmarks=ir]" : "", i,
+                  at.x, at.y, i);
     text += line;
   }
   text += "\n";

@@ -1,8 +1,12 @@
 // Whole runs of the built binary: exact standard output, standard error and
 // exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,86 @@ TEST(WholeRun, EmptyArgumentVector) {
   EXPECT_EQ(outcome.out, "");
   // Linux since 5.18 hands such a program one empty name instead.
   EXPECT_TRUE(outcome.err.empty() || outcome.err == " ERROR: no coset size given\n") << outcome.err;
+}
+
+// The largest single argument Linux passes: 128 KiB with its zero byte.
+const std::size_t largest_argument = 128 * 1024 - 1;
+
+TEST(HostileArguments, HugeEntries) {
+  std::string alphabet;
+  for (std::size_t i = 0; i < largest_argument; ++i) alphabet += static_cast<char>(1 + i % 255);
+  WholeRunTest({"3", "2", alphabet}, 1, "",
+               "moddfa ERROR: the alphabet may not contain the same character multiple times\n");
+
+  const std::string digits(largest_argument, '9');
+  WholeRunTest({digits}, 1, "", "moddfa ERROR: " + digits + " is not a coset size\n");
+  const std::string zeros = std::string(largest_argument - 2, '0') + "17";
+  WholeRunTest({"1", zeros}, 1, "",
+               "moddfa ERROR: for a base > 16, an alphabet must be specified!\n");
+  WholeRunTest({std::string(largest_argument, ' ')}, 0, empty_picture, "");
+}
+
+TEST(HostileArguments, EveryByteAsASymbol) {
+  std::string alphabet;
+  for (int c = 1; c < 256; ++c) alphabet += static_cast<char>(c);
+  const std::vector<std::string> arguments{"300", "255", alphabet};
+  const run_outcome outcome = run_moddfa_binary(arguments);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  // The bytes arrive unchanged through the argument vector.
+  std::vector<std::string> args{"moddfa"};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  const run_outcome in_process = run_in_process(args);
+  EXPECT_TRUE(outcome.out == in_process.out) << "the binary's picture differs";
+  // Each of the 300 states has 255 one-symbol labels (a label may be a line
+  // feed, so lines are not counted).
+  std::size_t transitions = 0;
+  for (std::size_t at = 0; (at = outcome.out.find("\n\t\\draw", at)) != std::string::npos; ++at) {
+    ++transitions;
+  }
+  EXPECT_EQ(transitions, 300u * 255u);
+}
+
+// A reader that goes away ends the run at once: by SIGPIPE, or by a
+// write-error message where the signal is ignored.
+TEST(HostileArguments, ClosedPipeStopsTheLargestPicture) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    execl(MODDFA_BINARY, "moddfa", "2147483647", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  char head[100];
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    const ssize_t n = read(pipe_ends[0], head + got, sizeof head - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(std::string(head, got).substr(0, 29), "\\begin{picture}(140,140)(0,0)");
+  EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) ||
+              (WIFEXITED(status) && WEXITSTATUS(status) == 1))
+      << status;
+}
+
+TEST(HostileArguments, LargestPictureToAFullDevice) {
+  const run_outcome outcome =
+      run_moddfa_binary({"2147483647", "255", std::string(255, 'x')}, "/dev/full");
+  // A repeated symbol: the checks come before any output.
+  EXPECT_EQ(outcome.status, 1);
+  const run_outcome full = run_moddfa_binary({"2147483647", "10"}, "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "moddfa ERROR: write error: No space left on device\n");
 }
 
 }  // namespace

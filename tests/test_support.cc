@@ -12,10 +12,16 @@
 #include "command_line.h"
 #include "output_stream.h"
 
-run_outcome run_in_process(const std::vector<std::string>& args) {
+std::vector<const char*> argv_of(const std::vector<std::string>& args) {
   std::vector<const char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
+  return argv;
+}
+
+run_outcome run_in_process(const std::vector<std::string>& args) {
+  const std::vector<const char*> argv = argv_of(args);
   auto out = std::make_unique<output_stream>();
   auto err = std::make_unique<output_stream>();
   run_outcome outcome;
@@ -41,9 +47,7 @@ run_outcome run_program(const std::string& program, const std::vector<std::strin
                         const char* stdout_path) {
   const std::string out_path = temporary_file();
   const std::string err_path = temporary_file();
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  const std::vector<const char*> argv = argv_of(args);
 
   run_outcome outcome;
   pid_t pid = fork();
@@ -53,7 +57,8 @@ run_outcome run_program(const std::string& program, const std::vector<std::strin
     if (out < 0 || err < 0) _exit(126);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    execv(program.c_str(), argv.data());
+    // execv takes the strings as char* const* but does not change them.
+    execv(program.c_str(), const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   int wait_status = 0;

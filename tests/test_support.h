@@ -12,6 +12,9 @@ struct run_outcome {
   std::string err;
 };
 
+// An argument vector over `args`, ending with a null pointer.
+std::vector<const char*> argv_of(const std::vector<std::string>& args);
+
 // run_moddfa with `args` as the whole argument vector (args[0] is the name).
 run_outcome run_in_process(const std::vector<std::string>& args);
 
