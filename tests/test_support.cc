@@ -38,9 +38,15 @@ static std::string temporary_file() {
   return path;
 }
 
-static std::string read_file(const std::string& path) {
+std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+static int wait_for(pid_t pid) {
+  int wait_status = 0;
+  if (pid <= 0 || waitpid(pid, &wait_status, 0) != pid) return -1;
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
 }
 
 run_outcome run_program(const std::string& program, const std::vector<std::string>& args,
@@ -50,9 +56,10 @@ run_outcome run_program(const std::string& program, const std::vector<std::strin
   const std::vector<const char*> argv = argv_of(args);
 
   run_outcome outcome;
-  pid_t pid = fork();
+  const pid_t pid = fork();
   if (pid == 0) {
-    int out = open(stdout_path != nullptr ? stdout_path : out_path.c_str(), O_WRONLY | O_TRUNC);
+    int out = open(stdout_path != nullptr ? stdout_path : out_path.c_str(),
+                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
     if (out < 0 || err < 0) _exit(126);
     dup2(out, STDOUT_FILENO);
@@ -61,11 +68,7 @@ run_outcome run_program(const std::string& program, const std::vector<std::strin
     execv(program.c_str(), const_cast<char* const*>(argv.data()));
     _exit(127);
   }
-  int wait_status = 0;
-  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid) {
-    outcome.status =
-        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  }
+  outcome.status = wait_for(pid);
   if (stdout_path == nullptr) outcome.out = read_file(out_path);
   outcome.err = read_file(err_path);
   unlink(out_path.c_str());
@@ -77,6 +80,28 @@ run_outcome run_moddfa_binary(const std::vector<std::string>& arguments, const c
   std::vector<std::string> args{"moddfa"};
   args.insert(args.end(), arguments.begin(), arguments.end());
   return run_program(MODDFA_BINARY, args, stdout_path);
+}
+
+int run_command(const std::string& directory, const std::vector<std::string>& args,
+                const std::string& log_path) {
+  const std::vector<const char*> argv = argv_of(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int input = open("/dev/null", O_RDONLY);
+    const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || log < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    dup2(input, STDIN_FILENO);
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+    execvp(argv[0], const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  return wait_for(pid);
+}
+
+std::string make_temporary_directory() {
+  char path[] = "/tmp/moddfa_test_XXXXXX";
+  return mkdtemp(path) != nullptr ? path : "";
 }
 
 std::string lines(const std::vector<std::string>& text) {

@@ -27,6 +27,18 @@ run_outcome run_program(const std::string& program, const std::vector<std::strin
 run_outcome run_moddfa_binary(const std::vector<std::string>& arguments,
                               const char* stdout_path = nullptr);
 
+// Runs `args` (the program looked up in PATH) in `directory`, with standard
+// input from /dev/null and standard output and error to `log_path`.
+// Returns the exit status, or 128 + signal number.
+int run_command(const std::string& directory, const std::vector<std::string>& args,
+                const std::string& log_path);
+
+// The contents of a file, or "" if it cannot be read.
+std::string read_file(const std::string& path);
+
+// Makes a new directory under /tmp and returns its path.
+std::string make_temporary_directory();
+
 // Joins lines, each followed by a line feed.
 std::string lines(const std::vector<std::string>& text);
 

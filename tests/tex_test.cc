@@ -1,0 +1,142 @@
+// Typesets the tool's pictures with the real GasTeX package, by the two
+// routes that draw them: latex, dvips and ps2pdf; and pdflatex with
+// -shell-escape and the pdflatex option. Fails on any TeX error, and when a
+// rendered page holds no more ink than the labels alone, which is what
+// plain pdflatex draws. Without TeX these tests are skipped, unless
+// MODDFA_REQUIRE_TOOLS is set, as CI sets it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+bool tex_is_installed() {
+  const std::string scratch = make_temporary_directory();
+  const std::string log = scratch + "/probe.log";
+  for (const char* tool : {"latex", "dvips", "ps2pdf", "pdflatex", "pdftoppm"}) {
+    if (run_command(scratch, {"sh", "-c", std::string("command -v ") + tool}, log) != 0) {
+      return false;
+    }
+  }
+  return run_command(scratch, {"kpsewhich", "gastex.sty", "pst-pdf.sty", "xifthen.sty"}, log) ==
+             0 &&
+         read_file(log).find("gastex.sty") != std::string::npos;
+}
+
+#define REQUIRE_TEX()                                                                       \
+  do {                                                                                      \
+    static const bool installed = tex_is_installed();                                       \
+    if (!installed) {                                                                       \
+      if (std::getenv("MODDFA_REQUIRE_TOOLS") != nullptr) FAIL() << "TeX is not installed"; \
+      GTEST_SKIP() << "TeX with gastex is not installed";                                   \
+    }                                                                                       \
+  } while (false)
+
+// A document that \inputs the picture.
+std::string document(const std::string& preamble, const std::string& body) {
+  return "\\documentclass{article}\n" + preamble + "\\begin{document}\n" + body +
+         "\\end{document}\n";
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+// Runs one step of a route; on failure, shows the end of its log.
+void Step(const std::string& directory, const std::vector<std::string>& args) {
+  const std::string log = directory + "/" + args[0] + ".out";
+  const int status = run_command(directory, args, log);
+  const std::string text = read_file(log);
+  ASSERT_EQ(status, 0) << args[0] << " failed:\n"
+                       << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+  // TeX's errors start a line with "!"; none may appear even if it went on.
+  ASSERT_EQ(text.find("\n! "), std::string::npos) << text;
+}
+
+// Dark pixels on the first page of a PDF, rendered in grey at 100 dpi.
+long dark_pixels(const std::string& directory, const std::string& pdf) {
+  const std::string log = directory + "/pdftoppm.out";
+  if (run_command(directory, {"pdftoppm", "-gray", "-r", "100", "-f", "1", "-l", "1", pdf, "page"},
+                  log) != 0) {
+    ADD_FAILURE() << "pdftoppm failed on " << pdf << ": " << read_file(log);
+    return -1;
+  }
+  const std::string image = read_file(directory + "/page-1.pgm");
+  std::istringstream header(image);
+  std::string magic;
+  int width = 0;
+  int height = 0;
+  int maximum = 0;
+  header >> magic >> width >> height >> maximum;
+  const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (magic != "P5" || maximum != 255 || image.size() < pixels) {
+    ADD_FAILURE() << "not a grey image from " << pdf;
+    return -1;
+  }
+  long dark = 0;
+  for (std::size_t i = image.size() - pixels; i < image.size(); ++i) {
+    if (static_cast<unsigned char>(image[i]) < 128) ++dark;
+  }
+  return dark;
+}
+
+class TypesetTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(TypesetTest, BothRoutesDrawThePicture) {
+  REQUIRE_TEX();
+  const std::string directory = make_temporary_directory();
+  const run_outcome picture = run_moddfa_binary(GetParam(), (directory + "/picture.tex").c_str());
+  ASSERT_EQ(picture.status, 0) << picture.err;
+  const std::string body = "\\input{picture.tex}\n";
+
+  write_file(directory + "/viadvips.tex", document("\\usepackage{gastex}\n", body));
+  Step(directory, {"latex", "-interaction=nonstopmode", "-halt-on-error", "viadvips.tex"});
+  Step(directory, {"dvips", "-q", "viadvips.dvi", "-o", "viadvips.ps"});
+  Step(directory, {"ps2pdf", "viadvips.ps", "viadvips.pdf"});
+
+  write_file(directory + "/viapdflatex.tex",
+             document("\\usepackage[pdflatex,recompilepics=true]{gastex}\n",
+                      "\\begin{gpicture}\n" + body + "\\end{gpicture}\n"));
+  Step(directory, {"pdflatex", "-shell-escape", "-interaction=nonstopmode", "-halt-on-error",
+                   "viapdflatex.tex"});
+
+  // Plain pdflatex ignores the PostScript drawing and sets only the labels.
+  write_file(directory + "/labelsonly.tex", document("\\usepackage{gastex}\n", body));
+  Step(directory, {"pdflatex", "-interaction=nonstopmode", "-halt-on-error", "labelsonly.tex"});
+
+  if (GetParam()[0] == "0") return;  // an empty picture has nothing to draw
+  const long labels = dark_pixels(directory, "labelsonly.pdf");
+  for (const char* pdf : {"viadvips.pdf", "viapdflatex.pdf"}) {
+    const long drawn = dark_pixels(directory, pdf);
+    // Drawn pages measured 3.7 to 15 times the ink of their labels alone.
+    EXPECT_GT(drawn, 2 * labels + 50) << pdf << " shows no more than its labels (" << labels
+                                      << " dark pixels for the labels alone)";
+  }
+  if (!HasFailure()) std::filesystem::remove_all(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, TypesetTest,
+    ::testing::Values(std::vector<std::string>{"0"}, std::vector<std::string>{"1"},
+                      std::vector<std::string>{"3"}, std::vector<std::string>{"5", "3", "abc"},
+                      std::vector<std::string>{"12", "10"}, std::vector<std::string>{"6", "1"},
+                      std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"}),
+    [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+      std::string name;
+      for (const std::string& arg : info.param) {
+        name += (name.empty() ? "" : "_") +
+                (arg.size() > 8 ? std::to_string(arg.size()) + "symbols" : arg);
+      }
+      return name;
+    });
+
+}  // namespace
