@@ -50,6 +50,21 @@ inline void commit_output(output_stream* out, const char* end) {
   out->used = static_cast<std::size_t>(end - out->data);
 }
 
+// For loops that write many lines: they keep their write position in a
+// local pointer, which stores through char pointers cannot alias as they can
+// `used`, and commit once at the end. ensure_room makes room for `size` bytes
+// at p, flushing the bytes before it if needed, and returns the position to
+// write at.
+// REQUIRES: p lies in the buffer at or after `used`; size <= max_reserve
+inline char* ensure_room(output_stream* out, char* p, std::size_t size) {
+  if (static_cast<std::size_t>(out->data + output_buffer_size - p) >= size) return p;
+  commit_output(out, p);
+  flush_output(out);
+  return out->data + out->used;
+}
+
+inline char* write_position(output_stream* out) { return out->data + out->used; }
+
 void put_text(output_stream* out, std::string_view text);
 
 // Copies `text` to `dest` and returns the end of the copy.

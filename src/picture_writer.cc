@@ -105,11 +105,12 @@ void write_node_lines(output_stream* out, std::int32_t n) {
     const std::int32_t count = n - first < batch ? n - first : batch;
     node_positions(first, count, n, points);
     decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+    char* p = write_position(out);
     for (std::int32_t j = 0; j < count; ++j) {
       if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
       // Longest line: tab, \node[Nmarks=ir](q, 10 digits, )(, 3, ",", 3,
       // ){, 10 digits, } and a line feed, plus the 16-byte digit stores.
-      char* p = reserve_output(out, 96);
+      p = ensure_room(out, p, 96);
       p = first + j == 0 ? append_literal(p, "\t\\node[Nmarks=ir](q")
                          : append_literal(p, "\t\\node(q");
       p = append_decimal_text(p, state);
@@ -119,8 +120,8 @@ void write_node_lines(output_stream* out, std::int32_t n) {
       *p++ = '{';
       p = append_decimal_text(p, state);
       p = append_literal(p, "}\n");
-      commit_output(out, p);
     }
+    commit_output(out, p);
   }
   put_text(out, "\n");
 }
@@ -136,20 +137,22 @@ struct target_text {
 };
 
 // write_transition_lines with the source state's text at hand.
-void write_row_lines(output_stream* out, std::int32_t k, const decimal_text& source,
+void write_row_lines(output_stream* out, std::int32_t k, decimal_text source,
                      const transition_row& row, target_text* last) {
   decimal_text target = last->text;
   std::int64_t previous = last->value;
+  char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const transition_label& entry = row.labels[i];
     target = entry.target == previous + 1
                  ? next_decimal_text(target, static_cast<std::uint32_t>(previous))
                  : to_decimal_text(static_cast<std::uint32_t>(entry.target));
     previous = entry.target;
+
     // Longest line: the edge text, two 10-digit numbers with their 16-byte
     // stores, and a label of at most 255 symbols and 254 commas.
     static_assert(max_reserve >= 64 + 512);
-    char* p = reserve_output(out, 64 + entry.label.size());
+    p = ensure_room(out, p, 64 + entry.label.size());
     if (entry.target == k) {
       p = append_literal(p, "\t\\drawloop(q");
       p = append_decimal_text(p, source);
@@ -166,8 +169,8 @@ void write_row_lines(output_stream* out, std::int32_t k, const decimal_text& sou
       p = append_text(p, entry.label);
     }
     p = append_literal(p, "}\n");
-    commit_output(out, p);
   }
+  commit_output(out, p);
   last->text = target;
   last->value = previous;
 }
