@@ -141,15 +141,10 @@ TEST(CommandLine, EmptyArgumentVector) {
   EXPECT_FALSE(parse_command_line(0, argv, &params, &failure));
   EXPECT_EQ(failure.check, failed_check::no_coset_size);
 
-  std::string out_text;
-  std::string err_text;
-  auto out = std::make_unique<output_stream>();
-  auto err = std::make_unique<output_stream>();
-  init_memory_stream(out.get(), &out_text);
-  init_memory_stream(err.get(), &err_text);
-  EXPECT_EQ(run_moddfa(0, argv, out.get(), err.get()), 1);
-  EXPECT_EQ(out_text, "");
-  EXPECT_EQ(err_text, "");
+  const run_outcome outcome = run_in_process({});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "");
 }
 
 TEST(CommandLine, FailedWriteIsReported) {

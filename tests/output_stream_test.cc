@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 std::string reference_decimal(std::uint32_t value) {
@@ -60,17 +62,6 @@ TEST(OutputStream, NextDecimalTextCountsOn) {
     ASSERT_EQ(text_of(text), reference_decimal(value));
     text = next_decimal_text(text, value);
   }
-}
-
-// Runs `write` against a fresh in-memory stream and returns the text.
-template <typename Writer>
-std::string written(Writer write) {
-  std::string text;
-  auto out = std::make_unique<output_stream>();
-  init_memory_stream(out.get(), &text);
-  write(out.get());
-  flush_output(out.get());
-  return text;
 }
 
 // A text larger than the buffer arrives whole and in order, whether it is

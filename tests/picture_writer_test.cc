@@ -13,17 +13,6 @@
 
 namespace {
 
-// Runs `write` against a fresh in-memory stream and returns the text.
-template <typename Writer>
-std::string written(Writer write) {
-  std::string text;
-  auto out = std::make_unique<output_stream>();
-  init_memory_stream(out.get(), &text);
-  write(out.get());
-  flush_output(out.get());
-  return text;
-}
-
 void NodePositionsTest(std::int32_t n, const std::vector<std::pair<int, int>>& expected) {
   SCOPED_TRACE("n = " + std::to_string(n));
   ASSERT_EQ(expected.size(), static_cast<std::size_t>(n));

@@ -3,8 +3,11 @@
 #ifndef MODDFA_TESTS_TEST_SUPPORT_H_
 #define MODDFA_TESTS_TEST_SUPPORT_H_
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "output_stream.h"
 
 struct run_outcome {
   int status = -1;  // exit status, or 128 + signal number
@@ -38,6 +41,17 @@ std::string read_file(const std::string& path);
 
 // Makes a new directory under /tmp and returns its path.
 std::string make_temporary_directory();
+
+// Runs `write` against a fresh in-memory stream and returns the text.
+template <typename Writer>
+std::string written(Writer write) {
+  std::string text;
+  auto out = std::make_unique<output_stream>();
+  init_memory_stream(out.get(), &text);
+  write(out.get());
+  flush_output(out.get());
+  return text;
+}
 
 // Joins lines, each followed by a line feed.
 std::string lines(const std::vector<std::string>& text);
