@@ -65,6 +65,6 @@ void put_text(output_stream* out, std::string_view text) {
 }
 
 void put_decimal(output_stream* out, std::uint32_t value) {
-  char* dest = reserve_output(out, 16);
+  char* dest = ensure_room(out, write_position(out), 16);
   commit_output(out, append_decimal(dest, value));
 }

@@ -1,8 +1,8 @@
 // A byte sink with one fixed buffer in front of a file descriptor or, for
 // tests and in-process runs, a string. Lines are assembled directly in the
-// buffer and integers are formatted with std::to_chars, so nothing here
-// depends on the locale. The first failed write is remembered (as its errno)
-// and everything after it is dropped, so callers check once, at the end or
+// buffer and integers are formatted here, in registers, so nothing depends
+// on the locale. The first failed write is remembered (as its errno) and
+// everything after it is dropped, so callers check once, at the end or
 // between large steps, instead of after every piece.
 #ifndef MODDFA_OUTPUT_STREAM_H_
 #define MODDFA_OUTPUT_STREAM_H_
@@ -16,7 +16,7 @@
 
 constexpr std::size_t output_buffer_size = 1 << 16;
 
-// The longest piece a caller may reserve at once; larger texts go through
+// The most room a caller may ask ensure_room for; larger texts go through
 // put_text, which splits them.
 constexpr std::size_t max_reserve = 4096;
 
@@ -36,15 +36,7 @@ void init_memory_stream(output_stream* out, std::string* memory);
 // any earlier write failed.
 bool flush_output(output_stream* out);
 
-// Returns room for at least `size` bytes at the end of the buffer, flushing
-// first if needed. The caller writes into it and then calls commit_output.
-// REQUIRES: size <= max_reserve
-inline char* reserve_output(output_stream* out, std::size_t size) {
-  if (output_buffer_size - out->used < size) flush_output(out);
-  return out->data + out->used;
-}
-
-// Marks the bytes up to `end` (inside the room reserve_output gave) as
+// Marks the bytes up to `end` (inside the room ensure_room gave) as
 // written.
 inline void commit_output(output_stream* out, const char* end) {
   out->used = static_cast<std::size_t>(end - out->data);

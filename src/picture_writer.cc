@@ -185,7 +185,7 @@ void write_transition_lines(output_stream* out, std::int32_t k, const transition
 void write_transition_block(output_stream* out, const run_parameters& params) {
   if (params.coset_size == 0) return;
   const residue_automaton automaton = make_residue_automaton(params);
-  static transition_row row;  // too large to want on the stack
+  transition_row row;  // about 6 KiB, rebuilt for every state
   decimal_text source = to_decimal_text(0);
   target_text last;
   for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
