@@ -80,8 +80,10 @@ void node_positions(std::int32_t first, std::int32_t count, std::int32_t n, node
   }
 }
 
+namespace {
+
 // A coordinate, 10 to 130, and the byte after it.
-static char* append_coordinate(char* p, int value, char after) {
+char* append_coordinate(char* p, int value, char after) {
   if (value >= 100) {
     *p++ = '1';
     value -= 100;
@@ -97,6 +99,8 @@ char* append_literal(char* dest, const char (&text)[size]) {
   std::memcpy(dest, text, size - 1);
   return dest + size - 1;
 }
+
+}  // namespace
 
 void write_node_lines(output_stream* out, std::int32_t n) {
   constexpr std::int32_t batch = 256;
