@@ -63,10 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool n_fits = argc >= 2 && fits_32_bits(entries[1], &n);
   long b = 2;
   if (argc >= 3 && !fits_32_bits(entries[2], &b)) b = 0;
-  if (n_fits && n > 0 && b > 0 && n * (1 + std::min(n, b)) > max_lines) {
-    run_parameters params;
+  // Arguments that may be options are judged only by the parser here.
+  bool may_hold_options = false;
+  for (int i = 1; i < argc && i < 4; ++i) {
+    may_hold_options = may_hold_options || (entries[i].size() >= 2 && entries[i][0] == '-' &&
+                                            !(entries[i][1] >= '0' && entries[i][1] <= '9'));
+  }
+  if (may_hold_options || (n_fits && n > 0 && b > 0 && n * (1 + std::min(n, b)) > max_lines)) {
+    run_request request;
     command_line_failure failure;
-    parse_command_line(argc, argv.data(), &params, &failure);
+    parse_command_line(argc, argv.data(), &request, &failure);
     return 0;
   }
 
@@ -80,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (status == 1) {
     expect(out_text.empty(), "a failed run writes no picture");
-    if (argc == 0) {
+    if (argc == 0 || (argc == 1 && entries[0].empty())) {
       expect(err_text.empty(), "without a name, a failure is silent");
       return 0;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "picture_writer.h"
@@ -54,28 +55,162 @@ static bool has_repeated_byte(std::string_view alphabet) {
   return false;
 }
 
-bool parse_command_line(int argc, const char* const* argv, run_parameters* params,
-                        command_line_failure* failure) {
-  if (argc < 2) return fail(failure, failed_check::no_coset_size);
+namespace {
 
-  const converted_number coset_size = convert_number(argv[1]);
+// The formats --format names, the default first. A new format is one line
+// here and a writer of its own.
+constexpr picture_format picture_formats[] = {
+    {"gastex", "a GasTeX picture fragment (the default)", write_picture},
+};
+
+const picture_format* find_format(std::string_view name) {
+  for (const picture_format& format : picture_formats) {
+    if (format.name == name) return &format;
+  }
+  return nullptr;
+}
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_long_option(std::string_view arg) {
+  return arg.size() >= 3 && arg[0] == '-' && arg[1] == '-' && is_letter(arg[2]);
+}
+
+bool is_short_option(std::string_view arg) {
+  return arg.size() >= 2 && arg[0] == '-' && is_letter(arg[1]);
+}
+
+// A separate option value: the next argument, unless it is missing or looks
+// like an option itself (no format begins with '-'), so that
+// `--format --help` still asks for help.
+bool takes_separate_value(int argc, const char* const* argv, int next) {
+  return next < argc && argv[next][0] != '-';
+}
+
+// The options and operands as read from left to right. Only the first
+// option error is kept; help wins over everything up to the alphabet.
+struct scanned_arguments {
+  bool help = false;
+  bool version = false;
+  bool standalone = false;
+  std::string_view format = "gastex";
+  command_line_failure option_failure;
+  int operand_count = 0;
+  std::string_view operands[3];
+};
+
+void note_option_failure(scanned_arguments* scan, failed_check check, std::string_view entry) {
+  if (scan->option_failure.check == failed_check::none) scan->option_failure = {check, entry};
+}
+
+// Reads the long option argv[*at], and its separate value if it takes one.
+void scan_long_option(int argc, const char* const* argv, int* at, scanned_arguments* scan) {
+  const std::string_view arg = argv[*at];
+  const std::size_t equals = arg.find('=');
+  const std::string_view name = arg.substr(0, equals);
+  const bool has_value = equals != std::string_view::npos;
+  if (name == "--format") {
+    if (has_value) {
+      scan->format = arg.substr(equals + 1);
+      if (scan->format.empty()) note_option_failure(scan, failed_check::missing_format, name);
+    } else if (takes_separate_value(argc, argv, *at + 1)) {
+      scan->format = argv[++*at];
+    } else {
+      note_option_failure(scan, failed_check::missing_format, name);
+    }
+    return;
+  }
+  bool* flag = name == "--help"         ? &scan->help
+               : name == "--version"    ? &scan->version
+               : name == "--standalone" ? &scan->standalone
+                                        : nullptr;
+  if (flag == nullptr) {
+    note_option_failure(scan, failed_check::unknown_option, arg);
+  } else if (has_value) {
+    note_option_failure(scan, failed_check::option_takes_no_value, arg);
+  } else {
+    *flag = true;
+  }
+}
+
+// Reads a cluster of short options such as `-s`, `-sV`, `-ftikz` or
+// `-f tikz`, as getopt does.
+void scan_short_options(int argc, const char* const* argv, int* at, scanned_arguments* scan) {
+  const std::string_view arg = argv[*at];
+  for (std::size_t i = 1; i < arg.size(); ++i) {
+    switch (arg[i]) {
+      case 'h':
+        scan->help = true;
+        break;
+      case 'V':
+        scan->version = true;
+        break;
+      case 's':
+        scan->standalone = true;
+        break;
+      case 'f':
+        if (i + 1 < arg.size()) {
+          scan->format = arg.substr(i + 1);
+        } else if (takes_separate_value(argc, argv, *at + 1)) {
+          scan->format = argv[++*at];
+        } else {
+          note_option_failure(scan, failed_check::missing_format, "-f");
+        }
+        return;
+      default:
+        // The whole cluster as typed, which the user can find on the line.
+        note_option_failure(scan, failed_check::unknown_option, arg);
+        return;
+    }
+  }
+}
+
+scanned_arguments scan_arguments(int argc, const char* const* argv) {
+  scanned_arguments scan;
+  bool options_ended = false;
+  for (int at = 1; at < argc && scan.operand_count < 3; ++at) {
+    const std::string_view arg = argv[at];
+    if (!options_ended) {
+      if (arg == "--") {
+        options_ended = true;
+        continue;
+      }
+      if (is_long_option(arg)) {
+        scan_long_option(argc, argv, &at, &scan);
+        continue;
+      }
+      if (scan.operand_count == 0 && is_short_option(arg)) {
+        scan_short_options(argc, argv, &at, &scan);
+        continue;
+      }
+    }
+    scan.operands[scan.operand_count++] = arg;
+  }
+  return scan;
+}
+
+bool check_operands(const scanned_arguments& scan, run_parameters* params,
+                    command_line_failure* failure) {
+  if (scan.operand_count < 1) return fail(failure, failed_check::no_coset_size);
+
+  const converted_number coset_size = convert_number(scan.operands[0]);
   if (!coset_size.fits || coset_size.value < 0) {
-    return fail(failure, failed_check::not_a_coset_size, argv[1]);
+    return fail(failure, failed_check::not_a_coset_size, scan.operands[0]);
   }
 
   std::int32_t base = 2;
-  if (argc >= 3) {
-    const converted_number converted = convert_number(argv[2]);
+  if (scan.operand_count >= 2) {
+    const converted_number converted = convert_number(scan.operands[1]);
     if (!converted.fits || converted.value < 1) {
-      return fail(failure, failed_check::not_a_legal_base, argv[2]);
+      return fail(failure, failed_check::not_a_legal_base, scan.operands[1]);
     }
     base = converted.value;
   }
 
-  if (argc == 3 && base > static_cast<std::int32_t>(default_alphabet.size())) {
+  if (scan.operand_count == 2 && base > static_cast<std::int32_t>(default_alphabet.size())) {
     return fail(failure, failed_check::alphabet_needed);
   }
-  const std::string_view alphabet = argc >= 4 ? argv[3] : default_alphabet;
+  const std::string_view alphabet = scan.operand_count >= 3 ? scan.operands[2] : default_alphabet;
 
   if (static_cast<std::size_t>(base) > alphabet.size()) {
     return fail(failure, failed_check::alphabet_too_small);
@@ -87,8 +222,45 @@ bool parse_command_line(int argc, const char* const* argv, run_parameters* param
   params->coset_size = coset_size.value;
   params->base = base;
   params->alphabet = alphabet;
+  params->standalone = scan.standalone;
   return true;
 }
+
+}  // namespace
+
+bool parse_command_line(int argc, const char* const* argv, run_request* request,
+                        command_line_failure* failure) {
+  const scanned_arguments scan = scan_arguments(argc, argv);
+  if (scan.help) {
+    request->action = requested_action::show_help;
+    return true;
+  }
+  if (scan.option_failure.check != failed_check::none) {
+    *failure = scan.option_failure;
+    return false;
+  }
+  request->format = find_format(scan.format);
+  if (request->format == nullptr) return fail(failure, failed_check::unknown_format, scan.format);
+  if (scan.version) {
+    request->action = requested_action::show_version;
+    return true;
+  }
+  request->action = requested_action::draw;
+  return check_operands(scan, &request->params, failure);
+}
+
+namespace {
+
+// "gastex, tikz or dot": the names --format takes.
+void put_format_names(output_stream* out) {
+  const std::size_t count = std::size(picture_formats);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) put_text(out, i + 1 == count ? " or " : ", ");
+    put_text(out, picture_formats[i].name);
+  }
+}
+
+}  // namespace
 
 void write_failure(output_stream* err, std::string_view invocation_name,
                    const command_line_failure& failure) {
@@ -96,6 +268,26 @@ void write_failure(output_stream* err, std::string_view invocation_name,
   put_text(err, " ERROR: ");
   switch (failure.check) {
     case failed_check::none:
+      break;
+    case failed_check::unknown_option:
+    case failed_check::option_takes_no_value:
+      put_text(err, failure.check == failed_check::unknown_option ? "unknown option "
+                                                                  : "no value allowed in ");
+      put_text(err, failure.entry);
+      put_text(err, "\nTry '");
+      put_text(err, invocation_name);
+      put_text(err, " --help' for more information.");
+      break;
+    case failed_check::missing_format:
+      put_text(err, failure.entry);
+      put_text(err, " needs a format: ");
+      put_format_names(err);
+      break;
+    case failed_check::unknown_format:
+      put_text(err, "unknown format ");
+      put_text(err, failure.entry);
+      put_text(err, "; the formats are ");
+      put_format_names(err);
       break;
     case failed_check::no_coset_size:
       put_text(err, "no coset size given");
@@ -122,6 +314,43 @@ void write_failure(output_stream* err, std::string_view invocation_name,
   put_text(err, "\n");
 }
 
+void write_help(output_stream* out, std::string_view invocation_name) {
+  put_text(out, "Usage: ");
+  put_text(out, invocation_name);
+  put_text(out,
+           " [OPTION]... N [BASE [ALPHABET]]\n"
+           "Draw the automaton that reads a number in base BASE (default 2), most\n"
+           "significant digit first, and tracks its residue modulo N: states 0 to N-1,\n"
+           "state 0 the start state and the only accepting one. ALPHABET gives the digit\n"
+           "symbols, one byte each (default 0123456789ABCDEF; needed for a base above 16).\n"
+           "\n"
+           "Options:\n"
+           "  -f, --format=FORMAT  write the picture in FORMAT:\n");
+  for (const picture_format& format : picture_formats) {
+    put_text(out, "                         ");
+    put_text(out, format.name);
+    put_text(out, ": ");
+    put_text(out, format.description);
+    put_text(out, "\n");
+  }
+  put_text(out,
+           "  -s, --standalone     write a complete LaTeX document instead of a fragment\n"
+           "                       (a DOT graph is always complete)\n"
+           "  -h, --help           show this help and exit\n"
+           "  -V, --version        show the version and exit\n"
+           "\n"
+           "Long options may also stand in the places of BASE and ALPHABET; short ones\n"
+           "only before N, so that -5 is a number and -abc can be an alphabet. A bare --\n"
+           "ends the options. Arguments after ALPHABET are ignored.\n"
+           "\n"
+           "Exit status: 0 on success; 1 for invalid arguments or a failed write.\n"
+           "Full documentation: man moddfa\n");
+}
+
+void write_version(output_stream* out) {
+  put_text(out, "moddfa " MODDFA_VERSION "\n");
+}
+
 // Flushes *out and, for a descriptor, closes it: a close can report a write
 // that failed late. Returns 0 or the errno of the first failure.
 static int finish_output(output_stream* out) {
@@ -135,19 +364,31 @@ static int finish_output(output_stream* out) {
 
 int run_moddfa(int argc, const char* const* argv, output_stream* out, output_stream* err) {
   // Without even an invocation name there is nothing to begin a message
-  // with, so the failure is silent.
-  const bool has_name = argc >= 1 && argv[0] != nullptr;
-  const std::string_view name = has_name ? argv[0] : "";
+  // with, so the failure is silent. Since Linux 5.18 an empty argument
+  // vector arrives as one empty name, which is the same call.
+  const bool has_name = argc >= 1 && argv[0] != nullptr && (argc > 1 || argv[0][0] != '\0');
+  if (!has_name) return 1;
+  const std::string_view name = argv[0];
 
-  run_parameters params;
+  run_request request;
   command_line_failure failure;
-  if (!parse_command_line(argc, argv, &params, &failure)) {
-    if (has_name) write_failure(err, name, failure);
+  if (!parse_command_line(argc, argv, &request, &failure)) {
+    write_failure(err, name, failure);
     flush_output(err);
     return 1;
   }
 
-  write_picture(out, params);
+  switch (request.action) {
+    case requested_action::show_help:
+      write_help(out, name);
+      break;
+    case requested_action::show_version:
+      write_version(out);
+      break;
+    case requested_action::draw:
+      request.format->write(out, request.params);
+      break;
+  }
   if (const int error = finish_output(out); error != 0) {
     put_text(err, name);
     put_text(err, " ERROR: write error: ");

@@ -1,7 +1,15 @@
-// The command-line front end: reads `moddfa N [BASE [ALPHABET]]` into the
-// run parameters, makes the checks in their fixed order, and runs the tool
-// against a pair of streams. main is a thin shell around run_moddfa, so the
-// whole tool can also run in-process on in-memory streams.
+// The command-line front end: reads `moddfa [OPTION]... N [BASE [ALPHABET]]`
+// into the run parameters, makes the checks in their fixed order, and runs
+// the tool against a pair of streams. main is a thin shell around
+// run_moddfa, so the whole tool can also run in-process on in-memory
+// streams.
+//
+// Options are recognised so that every argument vector without them reads
+// as it always has: a long option (`--` and a letter) before N or in the
+// places of BASE and ALPHABET, where such a text could only fail a check; a
+// short option (`-` and a letter) only before N, so that `-abc` stays an
+// alphabet and `-5` a number; a bare `--` before the alphabet ends the
+// options; everything after the alphabet is ignored.
 #ifndef MODDFA_COMMAND_LINE_H_
 #define MODDFA_COMMAND_LINE_H_
 
@@ -11,20 +19,24 @@
 #include "output_stream.h"
 #include "run_parameters.h"
 
-// The checks, in the order they are made.
+// The checks, in the order they are made. The option checks come first.
 enum class failed_check {
   none,
-  no_coset_size,     // no entry 1
-  not_a_coset_size,  // entry 1 is negative or does not fit 32 bits
-  not_a_legal_base,  // entry 2 is below 1 or does not fit 32 bits
-  alphabet_needed,   // base above 16 and no alphabet entry
+  unknown_option,          // entry: the option as typed
+  option_takes_no_value,   // entry: the option as typed, with its value
+  missing_format,          // entry: the option that needs the value
+  unknown_format,          // entry: the value
+  no_coset_size,           // no N
+  not_a_coset_size,        // N is negative or does not fit 32 bits
+  not_a_legal_base,        // BASE is below 1 or does not fit 32 bits
+  alphabet_needed,         // base above 16 and no ALPHABET
   alphabet_too_small,
   repeated_symbol,
 };
 
 struct command_line_failure {
   failed_check check = failed_check::none;
-  std::string_view entry;  // the entry quoted by the message, as typed
+  std::string_view entry;  // the text quoted by the message, as typed
 };
 
 // A number entry: leading white space, an optional sign and the decimal
@@ -37,19 +49,42 @@ struct converted_number {
 
 converted_number convert_number(std::string_view text);
 
-// Fills *params and returns true if every check passes; otherwise fills
-// *failure with the first failed check and returns false. Writes nothing.
-bool parse_command_line(int argc, const char* const* argv, run_parameters* params,
+// A picture format: its name for --format, a phrase for --help, and the
+// writer of a whole picture (or document, with params.standalone).
+struct picture_format {
+  std::string_view name;
+  std::string_view description;
+  void (*write)(output_stream* out, const run_parameters& params);
+};
+
+enum class requested_action { draw, show_help, show_version };
+
+// What the command line asks for. For show_help and show_version nothing
+// else is meaningful.
+struct run_request {
+  requested_action action = requested_action::draw;
+  run_parameters params;
+  const picture_format* format = nullptr;
+};
+
+// Fills *request and returns true if the options and every check pass, or
+// if help or the version is asked for; otherwise fills *failure with the
+// first failed check and returns false. Writes nothing.
+bool parse_command_line(int argc, const char* const* argv, run_request* request,
                         command_line_failure* failure);
 
 // The failure's message, after the invocation name: " ERROR: ..." and its
-// line feed (two lines for the base check).
+// line feed (two lines for the base check and an unknown option).
 void write_failure(output_stream* err, std::string_view invocation_name,
                    const command_line_failure& failure);
 
-// The whole run: checks, then the picture on *out, or one message on *err.
-// A failed write to *out, including its final flush and close, is reported
-// on *err. Returns the exit status, 0 or 1.
+// The --help text and the --version line.
+void write_help(output_stream* out, std::string_view invocation_name);
+void write_version(output_stream* out);
+
+// The whole run: checks, then the picture (or help, or version) on *out, or
+// one message on *err. A failed write to *out, including its final flush
+// and close, is reported on *err. Returns the exit status, 0 or 1.
 int run_moddfa(int argc, const char* const* argv, output_stream* out, output_stream* err);
 
 #endif  // MODDFA_COMMAND_LINE_H_

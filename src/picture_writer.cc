@@ -1,6 +1,7 @@
 #include "picture_writer.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -199,9 +200,139 @@ void write_transition_block(output_stream* out, const run_parameters& params) {
   }
 }
 
+namespace {
+
+// Label sizes in mm at 10 pt: Computer Modern digits are 5 pt wide and
+// commas 2.8 pt; any other byte is taken as wide as a capital. Commas also
+// reach below the baseline.
+double label_width(std::string_view label) {
+  double width = 0;
+  for (const char c : label) {
+    width += c == ',' ? 0.98 : (c >= '0' && c <= '9') ? 1.76 : 2.7;
+  }
+  return width;
+}
+
+double label_height(std::string_view label) {
+  return label.find(',') == std::string_view::npos ? 2.3 : 3.0;
+}
+
+struct extent_builder {
+  picture_extent box{1e300, 1e300, -1e300, -1e300};
+  void add(double x0, double y0, double x1, double y1) {
+    box.left = std::min(box.left, x0);
+    box.bottom = std::min(box.bottom, y0);
+    box.right = std::max(box.right, x1);
+    box.top = std::max(box.top, y1);
+  }
+};
+
+// GasTeX's defaults: nodes of diameter 8 with a 0.14 line, the start
+// arrow 5 long from the left, loops of diameter 8 above their state, edges
+// bulging 4 to the left of their direction, labels 1 off the curve.
+constexpr double node_reach = 4.07;
+constexpr double start_arrow_reach = 9.1;
+constexpr double loop_height = 4 + 8;
+constexpr double label_gap = 1;
+constexpr double curve_depth = 4;
+
+void add_loop(extent_builder* extent, node_point node, std::string_view label) {
+  const double half_width = label_width(label) / 2;
+  extent->add(node.x - half_width, node.y, node.x + half_width,
+              node.y + loop_height + label_gap + label_height(label));
+}
+
+void add_edge(extent_builder* extent, node_point from, node_point to, std::string_view label) {
+  const double dx = to.x - from.x;
+  const double dy = to.y - from.y;
+  const double length = std::hypot(dx, dy);
+  const double normal_x = -dy / length;
+  const double normal_y = dx / length;
+  const double apex_x = (from.x + to.x) / 2.0 + curve_depth * normal_x;
+  const double apex_y = (from.y + to.y) / 2.0 + curve_depth * normal_y;
+  extent->add(apex_x, apex_y, apex_x, apex_y);
+  const double width = label_width(label);
+  const double height = label_height(label);
+  const double offset = label_gap + std::fabs(normal_x) * width / 2 + std::fabs(normal_y) * height / 2;
+  const double centre_x = apex_x + offset * normal_x;
+  const double centre_y = apex_y + offset * normal_y;
+  extent->add(centre_x - width / 2, centre_y - height / 2, centre_x + width / 2,
+              centre_y + height / 2);
+}
+
+}  // namespace
+
+picture_extent drawing_extent(const run_parameters& params) {
+  const std::int32_t n = params.coset_size;
+  if (n == 0) return {70, 70, 70, 70};
+  extent_builder extent;
+  node_point point = node_position(0, n);
+  extent.add(point.x - start_arrow_reach, point.y, point.x, point.y);
+  constexpr std::int32_t batch = 256;
+  node_point points[batch];
+  for (std::int32_t first = 0; first < n; first += batch) {
+    const std::int32_t count = std::min(n - first, batch);
+    node_positions(first, count, n, points);
+    for (std::int32_t j = 0; j < count; ++j) {
+      extent.add(points[j].x - node_reach, points[j].y - node_reach, points[j].x + node_reach,
+                 points[j].y + node_reach);
+    }
+  }
+  const residue_automaton automaton = make_residue_automaton(params);
+  transition_row row;
+  for (std::int32_t k = 0; k < n; ++k) {
+    build_transition_row(automaton, k, &row);
+    const node_point from = node_position(k, n);
+    for (std::int32_t i = 0; i < row.count; ++i) {
+      const transition_label& entry = row.labels[i];
+      if (entry.target == k) {
+        add_loop(&extent, from, entry.label);
+      } else {
+        add_edge(&extent, from, node_position(entry.target, n), entry.label);
+      }
+    }
+  }
+  return extent.box;
+}
+
+namespace {
+
+// Millimetres to two decimals, as in "-3.43mm".
+void put_millimetres(output_stream* out, double value) {
+  const long long hundredths = std::llround(value * 100);
+  const unsigned long long magnitude =
+      static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
+  if (hundredths < 0) put_text(out, "-");
+  put_decimal(out, static_cast<std::uint32_t>(magnitude / 100));
+  const char fraction[] = {'.', static_cast<char>('0' + magnitude / 10 % 10),
+                           static_cast<char>('0' + magnitude % 10), 'm', 'm'};
+  put_text(out, std::string_view(fraction, sizeof fraction));
+}
+
+// The standalone class adds its border to the picture's 140 by 140 box; a
+// negative border crops the box to the drawing.
+void write_standalone_opening(output_stream* out, const run_parameters& params) {
+  const picture_extent extent = drawing_extent(params);
+  const double m = standalone_margin_mm;
+  put_text(out, "\\documentclass[border={");
+  put_millimetres(out, m - extent.left);
+  put_text(out, " ");
+  put_millimetres(out, m - extent.bottom);
+  put_text(out, " ");
+  put_millimetres(out, extent.right + m - 140);
+  put_text(out, " ");
+  put_millimetres(out, extent.top + m - 140);
+  put_text(out, "}]{standalone}\n\\usepackage{gastex}\n\\begin{document}\n");
+}
+
+}  // namespace
+
 void write_picture(output_stream* out, const run_parameters& params) {
+  if (params.standalone) write_standalone_opening(out, params);
   write_picture_opening(out);
   write_node_lines(out, params.coset_size);
   write_transition_block(out, params);
   write_picture_closing(out);
+  // The space that the picture's last line feed makes would widen the page.
+  if (params.standalone) put_text(out, "\\unskip\n\\end{document}\n");
 }

@@ -44,7 +44,25 @@ void write_transition_lines(output_stream* out, std::int32_t k, const transition
 // early once a write has failed.
 void write_transition_block(output_stream* out, const run_parameters& params);
 
-// The whole document: opening, nodes, transitions and closing.
+// The box, in the picture's units (mm), that GasTeX's drawing covers: the
+// nodes, the start arrow, the loops above their states and the edges'
+// bulges with their labels. Modelled on GasTeX's defaults (8 mm nodes, 8 mm
+// loops, 4 mm curve depth, labels 1 mm off their curve) with conservative
+// label widths; the drawing is the point (70,70) when n = 0.
+struct picture_extent {
+  double left;
+  double bottom;
+  double right;
+  double top;
+};
+
+picture_extent drawing_extent(const run_parameters& params);
+
+// The whole picture: opening, nodes, transitions and closing. With
+// params.standalone, the same picture inside a standalone document whose
+// page holds the drawing with a margin of standalone_margin_mm.
 void write_picture(output_stream* out, const run_parameters& params);
+
+inline constexpr double standalone_margin_mm = 2.5;
 
 #endif  // MODDFA_PICTURE_WRITER_H_

@@ -13,6 +13,9 @@ struct run_parameters {
   // Byte d is the symbol of digit d; no byte occurs twice. Points into the
   // argument vector or at default_alphabet, both of which outlive the run.
   std::string_view alphabet = default_alphabet;
+  // A complete document instead of a fragment to \input (where the format
+  // has fragments at all).
+  bool standalone = false;
 };
 
 #endif  // MODDFA_RUN_PARAMETERS_H_

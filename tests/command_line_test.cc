@@ -27,7 +27,7 @@ const std::string base_hint = "   (must be a positive integer)\n";
 TEST(CommandLine, EveryFailureMessage) {
   FailureTest({"tool"}, "tool ERROR: no coset size given\n");
   FailureTest({"./bin/x y"}, "./bin/x y ERROR: no coset size given\n");
-  FailureTest({""}, " ERROR: no coset size given\n");
+  FailureTest({"", "-1"}, " ERROR: -1 is not a coset size\n");
   FailureTest({"tool", "-1"}, "tool ERROR: -1 is not a coset size\n");
   FailureTest({"tool", " -7zz"}, "tool ERROR:  -7zz is not a coset size\n");
   FailureTest({"tool", "3", "0"},
@@ -111,9 +111,11 @@ void ParseTest(const std::vector<std::string>& args, std::int32_t coset_size, st
                const std::string& alphabet) {
   SCOPED_TRACE(::testing::PrintToString(args));
   const std::vector<const char*> argv = argv_of(args);
-  run_parameters params;
+  run_request request;
   command_line_failure failure;
-  ASSERT_TRUE(parse_command_line(static_cast<int>(args.size()), argv.data(), &params, &failure));
+  ASSERT_TRUE(parse_command_line(static_cast<int>(args.size()), argv.data(), &request, &failure));
+  ASSERT_EQ(request.action, requested_action::draw);
+  const run_parameters& params = request.params;
   EXPECT_EQ(params.coset_size, coset_size);
   EXPECT_EQ(params.base, base);
   EXPECT_EQ(params.alphabet, alphabet);
@@ -132,19 +134,112 @@ TEST(CommandLine, ParsedParameters) {
   ParseTest({"t", "2", "3", "xyzw"}, 2, 3, "xyzw");
   ParseTest({"t", "2", "17", "0123456789abcdefg"}, 2, 17, "0123456789abcdefg");
   ParseTest({"t", "4", "2", "ab", "-1", "aa", ""}, 4, 2, "ab");
+  // Options leave the operands as they are; after N a dash starts an
+  // operand, not a short option.
+  ParseTest({"t", "--format=gastex", "3", "4", "-abc"}, 3, 4, "-abc");
+  ParseTest({"t", "-s", "--", "-0", "3", "-xy"}, 0, 3, "-xy");
+  ParseTest({"t", "--5"}, 0, 2, "0123456789ABCDEF");
 }
 
+// No name at all, or the one empty name that Linux passes instead: a silent
+// failure.
 TEST(CommandLine, EmptyArgumentVector) {
-  const char* argv[] = {nullptr};
-  run_parameters params;
-  command_line_failure failure;
-  EXPECT_FALSE(parse_command_line(0, argv, &params, &failure));
-  EXPECT_EQ(failure.check, failed_check::no_coset_size);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{""}}) {
+    const run_outcome outcome = run_in_process(args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+  }
+}
 
-  const run_outcome outcome = run_in_process({});
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "");
+// A run with options is the same run as `equivalent`, which has none.
+void SameRunTest(const std::vector<std::string>& args,
+                 const std::vector<std::string>& equivalent) {
+  SCOPED_TRACE(::testing::PrintToString(args));
+  const run_outcome outcome = run_in_process(args);
+  const run_outcome expected = run_in_process(equivalent);
+  EXPECT_EQ(outcome.status, expected.status);
+  EXPECT_EQ(outcome.out, expected.out);
+  EXPECT_EQ(outcome.err, expected.err);
+}
+
+TEST(CommandLine, OptionsInTheirPlaces) {
+  // Long options before N and in the places of BASE and ALPHABET.
+  SameRunTest({"t", "--format=gastex", "5"}, {"t", "5"});
+  SameRunTest({"t", "5", "--format=gastex"}, {"t", "5"});
+  SameRunTest({"t", "5", "3", "--format", "gastex", "abc"}, {"t", "5", "3", "abc"});
+  SameRunTest({"t", "-f", "gastex", "5"}, {"t", "5"});
+  SameRunTest({"t", "-fgastex", "5", "3"}, {"t", "5", "3"});
+  SameRunTest({"t", "--format", "gastex", "--format=gastex", "2", "2", "ab"}, {"t", "2", "2", "ab"});
+  // Short options only before N: after it they are operands, as before.
+  SameRunTest({"t", "3", "4", "-abc"}, {"t", "3", "4", "-abc"});
+  FailureTest({"t", "3", "-s"}, "t ERROR: -s is not a legal base of a numbering system\n" + base_hint);
+  FailureTest({"t", "3", "-h"}, "t ERROR: -h is not a legal base of a numbering system\n" + base_hint);
+  // Negative numbers are never options.
+  FailureTest({"t", "-5"}, "t ERROR: -5 is not a coset size\n");
+  // "--" ends the options; then every argument is an operand.
+  FailureTest({"t", "--", "-5"}, "t ERROR: -5 is not a coset size\n");
+  SameRunTest({"t", "--", "--help"}, {"t", "0"});
+  FailureTest({"t", "3", "--", "--format=gastex"},
+              "t ERROR: --format=gastex is not a legal base of a numbering system\n" + base_hint);
+  SameRunTest({"t", "--5"}, {"t", "0"});
+  // After the alphabet everything is ignored, options too.
+  SameRunTest({"t", "3", "2", "01", "--bogus", "--help", "-x"}, {"t", "3", "2", "01"});
+  SameRunTest({"t", "3", "2", "01", "--", "--format=nothing"}, {"t", "3", "2", "01"});
+}
+
+const std::string help_hint = "Try 't --help' for more information.\n";
+
+TEST(CommandLine, OptionFailures) {
+  FailureTest({"t", "--frmat=tikz", "3"}, "t ERROR: unknown option --frmat=tikz\n" + help_hint);
+  FailureTest({"t", "3", "--bogus"}, "t ERROR: unknown option --bogus\n" + help_hint);
+  FailureTest({"t", "-x", "3"}, "t ERROR: unknown option -x\n" + help_hint);
+  FailureTest({"t", "-sx", "3"}, "t ERROR: unknown option -sx\n" + help_hint);
+  FailureTest({"t", "--standalone=yes", "3"},
+              "t ERROR: no value allowed in --standalone=yes\n" + help_hint);
+  FailureTest({"t", "3", "--format"}, "t ERROR: --format needs a format: gastex\n");
+  FailureTest({"t", "--format=", "3"}, "t ERROR: --format needs a format: gastex\n");
+  FailureTest({"t", "-f"}, "t ERROR: -f needs a format: gastex\n");
+  FailureTest({"t", "-f", "-s", "3"}, "t ERROR: -f needs a format: gastex\n");
+  FailureTest({"t", "--format=GasTeX", "3"},
+              "t ERROR: unknown format GasTeX; the formats are gastex\n");
+  // Option errors come before the checks of the operands, and the first
+  // one is reported.
+  FailureTest({"t", "-1", "--bogus", "--format=x"}, "t ERROR: unknown option --bogus\n" + help_hint);
+  FailureTest({"t", "--format=x", "--version"}, "t ERROR: unknown format x; the formats are gastex\n");
+}
+
+// Help is shown whatever else comes before or after it up to the alphabet.
+TEST(CommandLine, HelpAndVersion) {
+  const run_outcome help = run_in_process({"t", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: t [OPTION]... N [BASE [ALPHABET]]\n", 0), 0u) << help.out;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"t", "-h"}, {"t", "3", "--help"}, {"t", "-1", "0", "--help"}, {"t", "--bogus", "--help"},
+           {"t", "--format", "--help"}, {"t", "-sVh"}, {"t", "--version", "--help", "--format=x"}}) {
+    SameRunTest(args, {"t", "--help"});
+  }
+  const run_outcome version = run_in_process({"t", "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.out, "moddfa " MODDFA_VERSION "\n");
+  SameRunTest({"t", "-V"}, {"t", "--version"});
+  SameRunTest({"t", "-1", "--version"}, {"t", "--version"});
+}
+
+TEST(CommandLine, StandaloneWrapsTheSameFragment) {
+  const run_outcome fragment = run_in_process({"t", "5", "3", "abc"});
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"t", "-s", "5", "3", "abc"}, {"t", "5", "--standalone", "3", "abc"}}) {
+    const run_outcome document = run_in_process(args);
+    EXPECT_EQ(document.status, 0);
+    EXPECT_EQ(document.out.rfind("\\documentclass[border={", 0), 0u) << document.out;
+    const std::size_t at = document.out.find("\\begin{picture}");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(document.out.substr(at), fragment.out + "\\unskip\n\\end{document}\n");
+  }
 }
 
 TEST(CommandLine, FailedWriteIsReported) {

@@ -92,8 +92,9 @@ TEST(WholeRun, EmptyArgumentVector) {
   const run_outcome outcome = run_program(EXEC_WITHOUT_ARGUMENTS, {"exec", MODDFA_BINARY});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
-  // Linux since 5.18 hands such a program one empty name instead.
-  EXPECT_TRUE(outcome.err.empty() || outcome.err == " ERROR: no coset size given\n") << outcome.err;
+  // Linux since 5.18 hands such a program one empty name instead, which
+  // must be just as silent.
+  EXPECT_EQ(outcome.err, "");
 }
 
 // The largest single argument Linux passes: 128 KiB with its zero byte.

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <system_error>
 
 #include "command_line.h"
 #include "output_stream.h"
@@ -99,9 +101,31 @@ int run_command(const std::string& directory, const std::vector<std::string>& ar
   return wait_for(pid);
 }
 
+namespace {
+
+std::vector<std::string>& created_directories() {
+  static std::vector<std::string> directories;
+  return directories;
+}
+
+// Runs at exit, also after a failed test, so a run leaves nothing behind
+// in /tmp; MODDFA_KEEP_TEST_FILES keeps the files for a look.
+void remove_created_directories() {
+  if (std::getenv("MODDFA_KEEP_TEST_FILES") != nullptr) return;
+  std::error_code ignored;
+  for (const std::string& directory : created_directories()) {
+    std::filesystem::remove_all(directory, ignored);
+  }
+}
+
+}  // namespace
+
 std::string make_temporary_directory() {
   char path[] = "/tmp/moddfa_test_XXXXXX";
-  return mkdtemp(path) != nullptr ? path : "";
+  if (mkdtemp(path) == nullptr) return "";
+  if (created_directories().empty()) std::atexit(remove_created_directories);
+  created_directories().emplace_back(path);
+  return path;
 }
 
 std::string lines(const std::vector<std::string>& text) {
