@@ -202,15 +202,27 @@ void write_transition_block(output_stream* out, const run_parameters& params) {
 
 namespace {
 
-// Label sizes in mm at 10 pt: Computer Modern digits are 5 pt wide and
-// commas 2.8 pt; any other byte is taken as wide as a capital. Commas also
-// reach below the baseline.
+// Label sizes in mm at 10 pt, from Computer Modern Roman's widths in
+// points: digits are 5 pt wide, commas 2.78 pt, letters as in the font; any
+// other byte is taken as 7 pt, a wide glyph. Commas also reach below the
+// baseline.
 double label_width(std::string_view label) {
-  double width = 0;
+  static constexpr double lower[26] = {5.0,  5.56, 4.44, 5.56, 4.44, 3.06, 5.0,  5.56, 2.78,
+                                       3.06, 5.28, 2.78, 8.33, 5.56, 5.0,  5.56, 5.28, 3.92,
+                                       3.94, 3.89, 5.56, 5.28, 7.22, 5.28, 5.28, 4.44};
+  static constexpr double upper[26] = {7.5,  7.08, 7.22, 7.64, 6.81, 6.53, 7.85, 7.5,  3.61,
+                                       5.14, 7.78, 6.25, 9.17, 7.5,  7.78, 6.81, 7.78, 7.36,
+                                       5.56, 7.22, 7.5,  7.5,  10.28, 7.5, 7.5,  6.11};
+  constexpr double mm_per_pt = 25.4 / 72.27;
+  double points = 0;
   for (const char c : label) {
-    width += c == ',' ? 0.98 : (c >= '0' && c <= '9') ? 1.76 : 2.7;
+    points += c == ','              ? 2.78
+              : c >= '0' && c <= '9' ? 5.0
+              : c >= 'a' && c <= 'z' ? lower[c - 'a']
+              : c >= 'A' && c <= 'Z' ? upper[c - 'A']
+                                     : 7.0;
   }
-  return width;
+  return points * mm_per_pt;
 }
 
 double label_height(std::string_view label) {

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "test_support.h"
@@ -20,6 +22,54 @@ TEST(Docs, ManualPageHasNoWarnings) {
   }
   EXPECT_EQ(run_command(scratch, {"groff", "-man", "-ww", "-z", manual_page}, log), 0);
   EXPECT_EQ(read_file(log), "");
+}
+
+// Every option name (-f, --format, ...) in `text`.
+std::set<std::string> option_names(const std::string& text) {
+  std::set<std::string> names;
+  const std::regex option(R"((^|[^-A-Za-z])(--?[A-Za-z][-a-z]*))");
+  for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it) {
+    names.insert((*it)[2]);
+  }
+  return names;
+}
+
+// The options the help lists: the lines that begin with two spaces and a
+// dash, up to the description after the next run of spaces.
+std::set<std::string> help_options(const std::string& help) {
+  std::string tags;
+  const std::regex tag_line(R"((^|\n)  (-[^\n]*?)( {2,}|\n))");
+  for (std::sregex_iterator it(help.begin(), help.end(), tag_line), end; it != end; ++it) {
+    tags += (*it)[2].str() + "\n";
+  }
+  return option_names(tags);
+}
+
+// The options the manual page lists: the tag line after each .TP of its
+// OPTIONS section, with roff's escaped dashes.
+std::set<std::string> manual_options() {
+  const std::string page = read_file(manual_page);
+  const std::size_t begin = page.find(".SH OPTIONS");
+  const std::string section = page.substr(begin, page.find("\n.SH", begin) - begin);
+  std::string tags;
+  const std::regex tag_line(R"(\n\.TP\n([^\n]*))");
+  for (std::sregex_iterator it(section.begin(), section.end(), tag_line), end; it != end; ++it) {
+    const std::string plain = std::regex_replace((*it)[1].str(), std::regex(R"(\\f[RBIP])"), " ");
+    tags += std::regex_replace(plain, std::regex(R"(\\-)"), "-") + "\n";
+  }
+  return option_names(tags);
+}
+
+TEST(Docs, HelpListsTheManualPagesOptions) {
+  const run_outcome help = run_moddfa_binary({"--help"});
+  ASSERT_EQ(help.status, 0);
+  const std::set<std::string> in_help = help_options(help.out);
+  EXPECT_EQ(in_help, (std::set<std::string>{"-f", "--format", "-s", "--standalone", "-h", "--help",
+                                            "-V", "--version"}));
+  EXPECT_EQ(manual_options(), in_help);
+  EXPECT_NE(help.out.find("man moddfa"), std::string::npos);
+  // The version that --version shows is the one the manual page belongs to.
+  EXPECT_EQ(run_moddfa_binary({"--version"}).out, "moddfa " MODDFA_VERSION "\n");
 }
 
 TEST(Docs, InstallPutsBinaryAndManualPageInThePrefix) {

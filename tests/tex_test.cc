@@ -139,4 +139,82 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The numbers after `key` in a tool's output, as in "%%HiResBoundingBox: 1 2
+// 3 4" or "Page size: 100 x 200 pts".
+std::vector<double> numbers_after(const std::string& text, const std::string& key) {
+  std::vector<double> numbers;
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return numbers;
+  std::istringstream line(text.substr(at + key.size(), text.find('\n', at) - at - key.size()));
+  std::string word;
+  while (line >> word) {
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (end != word.c_str()) numbers.push_back(value);
+  }
+  return numbers;
+}
+
+class StandaloneTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+// The standalone document's one page holds the whole drawing, as much ink as
+// the fragment set on a page large enough for anything it draws, with a
+// margin of at most 5 mm on each side.
+TEST_P(StandaloneTest, PageHoldsTheWholeDrawing) {
+  REQUIRE_TEX();
+  const std::string directory = make_temporary_directory();
+  std::vector<std::string> args{"--standalone"};
+  args.insert(args.end(), GetParam().begin(), GetParam().end());
+  ASSERT_EQ(run_moddfa_binary(args, (directory + "/alone.tex").c_str()).status, 0);
+  ASSERT_EQ(run_moddfa_binary(GetParam(), (directory + "/picture.tex").c_str()).status, 0);
+  write_file(directory + "/large.tex",
+             document("\\usepackage{gastex}\n"
+                      "\\usepackage[paperwidth=300mm,paperheight=300mm,margin=80mm]{geometry}\n",
+                      "\\vspace*{20mm}\\input{picture.tex}\n"));
+  for (const std::string name : {"alone", "large"}) {
+    Step(directory, {"latex", "-interaction=nonstopmode", "-halt-on-error", name + ".tex"});
+    Step(directory, {"dvips", "-q", name + ".dvi", "-o", name + ".ps"});
+    Step(directory, {"ps2pdf", name + ".ps", name + ".pdf"});
+  }
+  const std::string log = directory + "/measure.out";
+  ASSERT_EQ(run_command(directory, {"pdfinfo", "alone.pdf"}, log), 0);
+  const std::string info = read_file(log);
+  EXPECT_EQ(numbers_after(info, "Pages:"), std::vector<double>{1}) << info;
+  const std::vector<double> page = numbers_after(info, "Page size:");
+  ASSERT_EQ(run_command(directory, {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bbox", "alone.ps"},
+                        log),
+            0);
+  const std::vector<double> ink = numbers_after(read_file(log), "%%HiResBoundingBox:");
+  ASSERT_EQ(page.size(), 2u) << info;
+  ASSERT_EQ(ink.size(), 4u) << read_file(log);
+  constexpr double mm = 72 / 25.4;  // PostScript points
+  const double margins[] = {ink[0], ink[1], page[0] - ink[2], page[1] - ink[3]};
+  for (const double margin : margins) {
+    EXPECT_GE(margin, 0);
+    EXPECT_LE(margin, 5 * mm) << "margins in mm (left, bottom, right, top): " << margins[0] / mm
+                              << " " << margins[1] / mm << " " << margins[2] / mm << " "
+                              << margins[3] / mm;
+  }
+  // A part cut off the page would be missing ink; rendering the same drawing
+  // at another place on the pixel grid changes the count by well under 1%.
+  const long alone = dark_pixels(directory, "alone.pdf");
+  const long large = dark_pixels(directory, "large.pdf");
+  EXPECT_GT(alone, 0.98 * static_cast<double>(large)) << alone << " against " << large;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, StandaloneTest,
+    ::testing::Values(std::vector<std::string>{"1"}, std::vector<std::string>{"2", "16"},
+                      std::vector<std::string>{"3"}, std::vector<std::string>{"5", "3", "abc"},
+                      std::vector<std::string>{"12", "10"},
+                      std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"}),
+    [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+      std::string name;
+      for (const std::string& arg : info.param) {
+        name += (name.empty() ? "" : "_") +
+                (arg.size() > 8 ? std::to_string(arg.size()) + "symbols" : arg);
+      }
+      return name;
+    });
+
 }  // namespace
