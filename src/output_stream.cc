@@ -1,5 +1,6 @@
 #include "output_stream.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,17 +24,42 @@ const char digit_pairs[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The errno for a descriptor that poll reported as failed (revents holds
+// POLLERR, POLLHUP or POLLNVAL) while a write to it still would block. The
+// write after poll normally fails with the real cause (EPIPE for a pipe
+// whose reader is gone, EIO for a hung-up terminal), and that is what is
+// reported; this is only for a descriptor that gives none, which cannot be
+// waited on again without spinning.
+static int failed_poll_error(short revents) {
+  if ((revents & POLLNVAL) != 0) return EBADF;
+  if ((revents & POLLHUP) != 0) return EPIPE;
+  return EIO;
+}
+
 // Writes all of [data, data + size) to fd, resuming after interrupted and
-// partial writes. Returns 0 or the errno of the failure.
+// partial writes. A non-blocking descriptor that is full (a pipe or terminal
+// from Node.js, some editors and job runners) is waited on until it takes
+// bytes again: O_NONBLOCK belongs to the open file, which the caller shares,
+// so it stays as they set it. Returns 0 or the errno of the failure.
 static int write_all(int fd, const char* data, std::size_t size) {
+  short failed_revents = 0;  // what the last poll reported, if it failed
   while (size > 0) {
-    ssize_t written = write(fd, data, size);
-    if (written < 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written >= 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+      failed_revents = 0;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    if (failed_revents != 0) return failed_poll_error(failed_revents);
+    pollfd entry{fd, POLLOUT, 0};
+    if (poll(&entry, 1, -1) < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    failed_revents = static_cast<short>(entry.revents & (POLLERR | POLLHUP | POLLNVAL));
   }
   return 0;
 }

@@ -3,7 +3,8 @@
 // buffer and integers are formatted here, in registers, so nothing depends
 // on the locale. The first failed write is remembered (as its errno) and
 // everything after it is dropped, so callers check once, at the end or
-// between large steps, instead of after every piece.
+// between large steps, instead of after every piece. Writes to a full
+// descriptor wait until it takes bytes again, even when it is non-blocking.
 #ifndef MODDFA_OUTPUT_STREAM_H_
 #define MODDFA_OUTPUT_STREAM_H_
 
