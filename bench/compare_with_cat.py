@@ -4,8 +4,8 @@
 For each shape the tool's output is written once to a file; then the tool and
 `cat FILE` run alternately, after one warm-up each, and the medians, the
 throughput and the ratio tool/cat are printed. Also prints the peak memory
-for n = 10 and n = 10^7 and the start-up cost of `moddfa 3` against
-/bin/true.
+for n = 10 and n = 10^7 (10^6 for TikZ and DOT) and the start-up cost of
+`moddfa 3` against /bin/true.
 
 Usage: bench/compare_with_cat.py [PATH_TO_MODDFA] [--rounds N]
 """
@@ -22,6 +22,12 @@ SHAPES = [
     ("edge-heavy", [b"200000", b"10"]),
     ("node-heavy", [b"2000000", b"2"]),
     ("wide", [b"10000", b"255", WIDE_ALPHABET]),
+    ("tikz-edges", [b"--format=tikz", b"200000", b"10"]),
+    ("tikz-nodes", [b"--format=tikz", b"2000000", b"2"]),
+    ("tikz-wide", [b"--format=tikz", b"10000", b"255", WIDE_ALPHABET]),
+    ("dot-edges", [b"--format=dot", b"200000", b"10"]),
+    ("dot-nodes", [b"--format=dot", b"2000000", b"2"]),
+    ("dot-wide", [b"--format=dot", b"10000", b"255", WIDE_ALPHABET]),
 ]
 
 
@@ -56,7 +62,7 @@ def main():
     tool = os.path.abspath(args.moddfa).encode()
     cat = b"/bin/cat"
 
-    print(f"{'shape':<11} {'arguments':<16} {'bytes':>11} {'tool ms':>8} "
+    print(f"{'shape':<11} {'arguments':<26} {'bytes':>11} {'tool ms':>8} "
           f"{'cat ms':>7} {'tool MB/s':>10} {'cat MB/s':>9} {'ratio':>6}")
     worst = 0.0
     with tempfile.TemporaryDirectory() as scratch:
@@ -74,8 +80,9 @@ def main():
             cat_s = statistics.median(cat_times)
             ratio = tool_s / cat_s
             worst = max(worst, ratio)
-            shown = b" ".join(a if len(a) < 8 else b"<%d bytes>" % len(a) for a in shape)
-            print(f"{name:<11} {shown.decode():<16} {size:>11} {tool_s * 1e3:>8.1f} "
+            shown = b" ".join(a if len(a) < 8 or a.startswith(b"--") else b"<%d bytes>" % len(a)
+                              for a in shape)
+            print(f"{name:<11} {shown.decode():<26} {size:>11} {tool_s * 1e3:>8.1f} "
                   f"{cat_s * 1e3:>7.1f} {size / tool_s / 1e6:>10.0f} "
                   f"{size / cat_s / 1e6:>9.0f} {ratio:>6.2f}")
     print(f"worst ratio tool/cat: {worst:.2f}")
@@ -85,6 +92,14 @@ def main():
     small = peak_kib([tool, b"10"])
     large = peak_kib([tool, b"10000000"])
     print(f"peak memory: n=10 {small} KiB, n=10^7 {large} KiB, "
+          f"difference {large - small} KiB")
+    small = peak_kib([tool, b"--format=tikz", b"10"])
+    large = peak_kib([tool, b"--format=tikz", b"1000000"])
+    print(f"peak memory, tikz: n=10 {small} KiB, n=10^6 {large} KiB, "
+          f"difference {large - small} KiB")
+    small = peak_kib([tool, b"--format=dot", b"10"])
+    large = peak_kib([tool, b"--format=dot", b"1000000"])
+    print(f"peak memory, dot: n=10 {small} KiB, n=10^6 {large} KiB, "
           f"difference {large - small} KiB")
 
     starts = 200

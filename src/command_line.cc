@@ -8,7 +8,9 @@
 #include <iterator>
 #include <limits>
 
+#include "dot_writer.h"
 #include "picture_writer.h"
+#include "tikz_writer.h"
 
 converted_number convert_number(std::string_view text) {
   std::size_t at = 0;
@@ -61,6 +63,8 @@ namespace {
 // here and a writer of its own.
 constexpr picture_format picture_formats[] = {
     {"gastex", "a GasTeX picture fragment (the default)", write_picture},
+    {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture},
+    {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph},
 };
 
 const picture_format* find_format(std::string_view name) {
@@ -347,9 +351,7 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "Full documentation: man moddfa\n");
 }
 
-void write_version(output_stream* out) {
-  put_text(out, "moddfa " MODDFA_VERSION "\n");
-}
+void write_version(output_stream* out) { put_text(out, "moddfa " MODDFA_VERSION "\n"); }
 
 // Flushes *out and, for a descriptor, closes it: a close can report a write
 // that failed late. Returns 0 or the errno of the first failure.

@@ -22,14 +22,14 @@
 // The checks, in the order they are made. The option checks come first.
 enum class failed_check {
   none,
-  unknown_option,          // entry: the option as typed
-  option_takes_no_value,   // entry: the option as typed, with its value
-  missing_format,          // entry: the option that needs the value
-  unknown_format,          // entry: the value
-  no_coset_size,           // no N
-  not_a_coset_size,        // N is negative or does not fit 32 bits
-  not_a_legal_base,        // BASE is below 1 or does not fit 32 bits
-  alphabet_needed,         // base above 16 and no ALPHABET
+  unknown_option,         // entry: the option as typed
+  option_takes_no_value,  // entry: the option as typed, with its value
+  missing_format,         // entry: the option that needs the value
+  unknown_format,         // entry: the value
+  no_coset_size,          // no N
+  not_a_coset_size,       // N is negative or does not fit 32 bits
+  not_a_legal_base,       // BASE is below 1 or does not fit 32 bits
+  alphabet_needed,        // base above 16 and no ALPHABET
   alphabet_too_small,
   repeated_symbol,
 };

@@ -1,7 +1,7 @@
 #include "picture_writer.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -210,13 +210,13 @@ double label_width(std::string_view label) {
   static constexpr double lower[26] = {5.0,  5.56, 4.44, 5.56, 4.44, 3.06, 5.0,  5.56, 2.78,
                                        3.06, 5.28, 2.78, 8.33, 5.56, 5.0,  5.56, 5.28, 3.92,
                                        3.94, 3.89, 5.56, 5.28, 7.22, 5.28, 5.28, 4.44};
-  static constexpr double upper[26] = {7.5,  7.08, 7.22, 7.64, 6.81, 6.53, 7.85, 7.5,  3.61,
-                                       5.14, 7.78, 6.25, 9.17, 7.5,  7.78, 6.81, 7.78, 7.36,
-                                       5.56, 7.22, 7.5,  7.5,  10.28, 7.5, 7.5,  6.11};
+  static constexpr double upper[26] = {7.5,  7.08, 7.22, 7.64, 6.81,  6.53, 7.85, 7.5,  3.61,
+                                       5.14, 7.78, 6.25, 9.17, 7.5,   7.78, 6.81, 7.78, 7.36,
+                                       5.56, 7.22, 7.5,  7.5,  10.28, 7.5,  7.5,  6.11};
   constexpr double mm_per_pt = 25.4 / 72.27;
   double points = 0;
   for (const char c : label) {
-    points += c == ','              ? 2.78
+    points += c == ','               ? 2.78
               : c >= '0' && c <= '9' ? 5.0
               : c >= 'a' && c <= 'z' ? lower[c - 'a']
               : c >= 'A' && c <= 'Z' ? upper[c - 'A']
@@ -265,7 +265,8 @@ void add_edge(extent_builder* extent, node_point from, node_point to, std::strin
   extent->add(apex_x, apex_y, apex_x, apex_y);
   const double width = label_width(label);
   const double height = label_height(label);
-  const double offset = label_gap + std::fabs(normal_x) * width / 2 + std::fabs(normal_y) * height / 2;
+  const double offset =
+      label_gap + std::fabs(normal_x) * width / 2 + std::fabs(normal_y) * height / 2;
   const double centre_x = apex_x + offset * normal_x;
   const double centre_y = apex_y + offset * normal_y;
   extent->add(centre_x - width / 2, centre_y - height / 2, centre_x + width / 2,

@@ -154,8 +154,7 @@ TEST(CommandLine, EmptyArgumentVector) {
 }
 
 // A run with options is the same run as `equivalent`, which has none.
-void SameRunTest(const std::vector<std::string>& args,
-                 const std::vector<std::string>& equivalent) {
+void SameRunTest(const std::vector<std::string>& args, const std::vector<std::string>& equivalent) {
   SCOPED_TRACE(::testing::PrintToString(args));
   const run_outcome outcome = run_in_process(args);
   const run_outcome expected = run_in_process(equivalent);
@@ -171,11 +170,14 @@ TEST(CommandLine, OptionsInTheirPlaces) {
   SameRunTest({"t", "5", "3", "--format", "gastex", "abc"}, {"t", "5", "3", "abc"});
   SameRunTest({"t", "-f", "gastex", "5"}, {"t", "5"});
   SameRunTest({"t", "-fgastex", "5", "3"}, {"t", "5", "3"});
-  SameRunTest({"t", "--format", "gastex", "--format=gastex", "2", "2", "ab"}, {"t", "2", "2", "ab"});
+  SameRunTest({"t", "--format", "gastex", "--format=gastex", "2", "2", "ab"},
+              {"t", "2", "2", "ab"});
   // Short options only before N: after it they are operands, as before.
   SameRunTest({"t", "3", "4", "-abc"}, {"t", "3", "4", "-abc"});
-  FailureTest({"t", "3", "-s"}, "t ERROR: -s is not a legal base of a numbering system\n" + base_hint);
-  FailureTest({"t", "3", "-h"}, "t ERROR: -h is not a legal base of a numbering system\n" + base_hint);
+  FailureTest({"t", "3", "-s"},
+              "t ERROR: -s is not a legal base of a numbering system\n" + base_hint);
+  FailureTest({"t", "3", "-h"},
+              "t ERROR: -h is not a legal base of a numbering system\n" + base_hint);
   // Negative numbers are never options.
   FailureTest({"t", "-5"}, "t ERROR: -5 is not a coset size\n");
   // "--" ends the options; then every argument is an operand.
@@ -198,16 +200,18 @@ TEST(CommandLine, OptionFailures) {
   FailureTest({"t", "-sx", "3"}, "t ERROR: unknown option -sx\n" + help_hint);
   FailureTest({"t", "--standalone=yes", "3"},
               "t ERROR: no value allowed in --standalone=yes\n" + help_hint);
-  FailureTest({"t", "3", "--format"}, "t ERROR: --format needs a format: gastex\n");
-  FailureTest({"t", "--format=", "3"}, "t ERROR: --format needs a format: gastex\n");
-  FailureTest({"t", "-f"}, "t ERROR: -f needs a format: gastex\n");
-  FailureTest({"t", "-f", "-s", "3"}, "t ERROR: -f needs a format: gastex\n");
+  FailureTest({"t", "3", "--format"}, "t ERROR: --format needs a format: gastex, tikz or dot\n");
+  FailureTest({"t", "--format=", "3"}, "t ERROR: --format needs a format: gastex, tikz or dot\n");
+  FailureTest({"t", "-f"}, "t ERROR: -f needs a format: gastex, tikz or dot\n");
+  FailureTest({"t", "-f", "-s", "3"}, "t ERROR: -f needs a format: gastex, tikz or dot\n");
   FailureTest({"t", "--format=GasTeX", "3"},
-              "t ERROR: unknown format GasTeX; the formats are gastex\n");
+              "t ERROR: unknown format GasTeX; the formats are gastex, tikz or dot\n");
   // Option errors come before the checks of the operands, and the first
   // one is reported.
-  FailureTest({"t", "-1", "--bogus", "--format=x"}, "t ERROR: unknown option --bogus\n" + help_hint);
-  FailureTest({"t", "--format=x", "--version"}, "t ERROR: unknown format x; the formats are gastex\n");
+  FailureTest({"t", "-1", "--bogus", "--format=x"},
+              "t ERROR: unknown option --bogus\n" + help_hint);
+  FailureTest({"t", "--format=x", "--version"},
+              "t ERROR: unknown format x; the formats are gastex, tikz or dot\n");
 }
 
 // Help is shown whatever else comes before or after it up to the alphabet.
@@ -216,9 +220,14 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: t [OPTION]... N [BASE [ALPHABET]]\n", 0), 0u) << help.out;
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"t", "-h"}, {"t", "3", "--help"}, {"t", "-1", "0", "--help"}, {"t", "--bogus", "--help"},
-           {"t", "--format", "--help"}, {"t", "-sVh"}, {"t", "--version", "--help", "--format=x"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"t", "-h"},
+                                             {"t", "3", "--help"},
+                                             {"t", "-1", "0", "--help"},
+                                             {"t", "--bogus", "--help"},
+                                             {"t", "--format", "--help"},
+                                             {"t", "-sVh"},
+                                             {"t", "--version", "--help", "--format=x"}}) {
     SameRunTest(args, {"t", "--help"});
   }
   const run_outcome version = run_in_process({"t", "--version"});

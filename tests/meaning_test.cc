@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_reading.h"
 #include "test_support.h"
 
 namespace {
@@ -20,54 +21,25 @@ struct read_automaton {
   std::vector<std::map<char, int>> next;
 };
 
-int number_after(const std::string& line, std::size_t* at) {
-  std::size_t used = 0;
-  const int value = std::stoi(line.substr(*at), &used);
-  *at += used;
-  return value;
-}
-
-// Parses the node and transition lines; fails the test on any line that is
-// not one of them, or on a (state, symbol) pair with no or two targets.
+// Parses the node and transition lines; fails the test on a malformed
+// transition line, or on a (state, symbol) pair with no or two targets.
 read_automaton read_picture(const std::string& text, const std::string& symbols) {
   read_automaton automaton;
-  std::vector<std::string> all;
-  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
-    end = text.find('\n', at);
-    all.push_back(text.substr(at, end - at));
-  }
-  for (const std::string& line : all) {
+  for (const std::string& line : text_lines(text)) {
     if (line.rfind("\t\\node", 0) == 0) {
       if (line.rfind("\t\\node[Nmarks=ir](q", 0) == 0) automaton.start = automaton.states;
       ++automaton.states;
     }
   }
   automaton.next.resize(static_cast<std::size_t>(automaton.states));
-  for (const std::string& line : all) {
-    int source = 0;
-    int target = 0;
-    std::size_t at = 0;
-    if (line.rfind("\t\\drawloop(q", 0) == 0) {
-      at = 12;
-      source = target = number_after(line, &at);
-    } else if (line.rfind("\t\\drawedge[curvedepth=4.0](q", 0) == 0) {
-      at = 28;
-      source = number_after(line, &at);
-      EXPECT_EQ(line.substr(at, 2), ",q");
-      at += 2;
-      target = number_after(line, &at);
-    } else {
-      continue;
-    }
-    EXPECT_EQ(line.substr(at, 2), "){");
-    EXPECT_EQ(line.back(), '}');
-    const std::string label = line.substr(at + 2, line.size() - at - 3);
-    for (std::size_t i = 0; i < label.size(); i += 2) {
-      if (i + 1 < label.size()) {
-        EXPECT_EQ(label[i + 1], ',') << line;
+  for (const read_edge& edge : read_gastex_edges(text)) {
+    for (std::size_t i = 0; i < edge.label.size(); i += 2) {
+      if (i + 1 < edge.label.size()) {
+        EXPECT_EQ(edge.label[i + 1], ',') << edge.label;
       }
-      auto& moves = automaton.next.at(static_cast<std::size_t>(source));
-      EXPECT_TRUE(moves.emplace(label[i], target).second) << "second target: " << line;
+      auto& moves = automaton.next.at(static_cast<std::size_t>(edge.source));
+      EXPECT_TRUE(moves.emplace(edge.label[i], edge.target).second)
+          << "second target from " << edge.source << ": " << edge.label;
     }
   }
   for (int k = 0; k < automaton.states; ++k) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tex_support.h"
 
 namespace {
 
@@ -42,51 +43,6 @@ bool tex_is_installed() {
 std::string document(const std::string& preamble, const std::string& body) {
   return "\\documentclass{article}\n" + preamble + "\\begin{document}\n" + body +
          "\\end{document}\n";
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
-}
-
-// Runs one step of a route; on failure, shows the end of its log.
-void Step(const std::string& directory, const std::vector<std::string>& args) {
-  const std::string log = directory + "/" + args[0] + ".out";
-  const int status = run_command(directory, args, log);
-  const std::string text = read_file(log);
-  ASSERT_EQ(status, 0) << args[0] << " failed:\n"
-                       << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
-  // TeX's errors start a line with "!"; none may appear even if it went on.
-  ASSERT_EQ(text.find("\n! "), std::string::npos) << text;
-}
-
-// Dark pixels on the first page of a PDF, rendered in grey at 100 dpi.
-long dark_pixels(const std::string& directory, const std::string& pdf) {
-  const std::string log = directory + "/pdftoppm.out";
-  if (run_command(directory, {"pdftoppm", "-gray", "-r", "100", "-f", "1", "-l", "1", pdf, "page"},
-                  log) != 0) {
-    ADD_FAILURE() << "pdftoppm failed on " << pdf << ": " << read_file(log);
-    return -1;
-  }
-  const std::string image = read_file(directory + "/page-1.pgm");
-  std::istringstream header(image);
-  std::string magic;
-  int width = 0;
-  int height = 0;
-  int maximum = 0;
-  header >> magic >> width >> height >> maximum;
-  const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (magic != "P5" || maximum != 255 || image.size() < pixels) {
-    ADD_FAILURE() << "not a grey image from " << pdf;
-    return -1;
-  }
-  long dark = 0;
-  for (std::size_t i = image.size() - pixels; i < image.size(); ++i) {
-    if (static_cast<unsigned char>(image[i]) < 128) ++dark;
-  }
-  return dark;
 }
 
 class TypesetTest : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -181,8 +137,8 @@ TEST_P(StandaloneTest, PageHoldsTheWholeDrawing) {
   const std::string info = read_file(log);
   EXPECT_EQ(numbers_after(info, "Pages:"), std::vector<double>{1}) << info;
   const std::vector<double> page = numbers_after(info, "Page size:");
-  ASSERT_EQ(run_command(directory, {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bbox", "alone.ps"},
-                        log),
+  ASSERT_EQ(run_command(directory,
+                        {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bbox", "alone.ps"}, log),
             0);
   const std::vector<double> ink = numbers_after(read_file(log), "%%HiResBoundingBox:");
   ASSERT_EQ(page.size(), 2u) << info;

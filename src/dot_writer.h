@@ -1,0 +1,36 @@
+// Writes the picture as a Graphviz DOT graph that carries the whole layout:
+// every state pinned to the layout's centre (`pos="x,y!"`), every loop and
+// edge given the layout's curve as its spline (`pos`) and its label's place
+// (`lp`), so that `neato -n2` draws exactly the picture the TikZ writer
+// draws. Plain `neato` keeps the pinned states and routes the edges itself;
+// `dot` lays the graph out anew. Coordinates are points (72 per inch), the
+// layout's millimetres moved so that its box starts at the origin.
+//
+// Graphviz draws an edge's arrowhead backwards from the end point of `pos`'s
+// `e,` part, one arrowhead long, and the spline has to stop where the
+// arrowhead begins; so each curve is cut (de Casteljau) an arrowhead's
+// length before its end. State 0 is a double circle whose outer circle is
+// the layout's accepting circle. Labels are DOT strings: `\` and `"` are
+// escaped, every other byte is written as it is and read as Latin-1 (a
+// single byte above 127 is never UTF-8, and in a label every symbol stands
+// alone). A DOT file is always complete: params.standalone changes nothing.
+//
+// Beyond max_placed_edges (routed_edges.h) the edges carry only their
+// label: Graphviz routes them, and the text stays short enough to write at
+// the speed of the GasTeX picture.
+#ifndef MODDFA_DOT_WRITER_H_
+#define MODDFA_DOT_WRITER_H_
+
+#include "output_stream.h"
+#include "run_parameters.h"
+
+// REQUIRES: params passed the command-line checks.
+void write_dot_graph(output_stream* out, const run_parameters& params);
+
+// The same with the edges routed by Graphviz (see routed_edges.h) or given
+// the layout's curves: write_dot_graph routes only pictures beyond
+// max_placed_edges, and tests try both. Pictures whose labels the layout
+// places always carry their curves.
+void write_dot_graph_routed(output_stream* out, const run_parameters& params, bool routed);
+
+#endif  // MODDFA_DOT_WRITER_H_

@@ -1,0 +1,143 @@
+// The geometry of the readable pictures (TikZ and Graphviz): where each
+// state's node sits, the curve each transition is drawn along, the start
+// arrow, and where each label goes. It is computed here, once, as plain
+// data; the format writers only turn it into text, so every format shows the
+// same picture. Nothing here writes.
+//
+// The picture is what one would draw by hand: the states on a circle,
+// state 0 on top, loops pointing outward, an edge whose reverse exists bent
+// 15 degrees to the left (so the pair bulges apart), a one-way edge bent 15
+// degrees toward the circle's centre, or straight across it, and the start
+// arrow coming into state 0 from the upper left.
+//
+// Small pictures (the sizes anyone reads) are laid out whole: every label
+// is placed by a search that keeps labels off nodes, lines and each other,
+// each nearer its own line than any other, and bends a curve anew where that
+// makes room. Larger ones are laid out one row at a time, with each label at
+// a fixed place beside the middle of its curve, so time stays linear and
+// memory flat in n.
+#ifndef MODDFA_PICTURE_LAYOUT_H_
+#define MODDFA_PICTURE_LAYOUT_H_
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "residue_automaton.h"
+#include "run_parameters.h"
+
+// Millimetres, x to the right and y upward, in the picture's own frame.
+struct layout_point {
+  double x = 0;
+  double y = 0;
+};
+
+// A cubic Bezier curve.
+struct layout_curve {
+  layout_point from;
+  layout_point control1;
+  layout_point control2;
+  layout_point to;
+};
+
+// An axis-parallel box around a label's text, centred on `centre`.
+struct layout_box {
+  layout_point centre;
+  double half_width = 0;
+  double half_height = 0;
+};
+
+// One loop or edge, in the output order of the GasTeX picture.
+struct layout_edge {
+  std::int32_t source = 0;
+  std::int32_t target = 0;
+  std::string_view label;  // the comma-joined symbols, unescaped
+  // From the source node's border to the target node's border, where the
+  // arrow tip touches it. A loop leaves and re-enters its own node.
+  layout_curve curve;
+  layout_box label_box;
+};
+
+// The fonts the writers must use for the sizes here to hold: labels in
+// label_font_size points, state numbers in node_font_size points.
+inline constexpr double label_font_size_pt = 8;
+inline constexpr double node_font_size_pt = 8;
+
+struct picture_layout {
+  std::int32_t coset_size = 0;
+  double node_radius = 0;  // of every state's circle, in mm
+  // State 0's outer (accepting) circle, drawn around its node circle; the
+  // curves at state 0 and the start arrow end on it.
+  double accepting_radius = 0;
+  // Millimetres per unit of the GasTeX picture: up to grid_coset_size states
+  // sit at its integer coordinates times `unit`, larger pictures exactly on
+  // the circle of radius 60 * unit about (70, 70) * unit.
+  double unit = 0;
+  // The box that holds everything drawn: nodes, curves, labels, start arrow.
+  layout_point lower_left;
+  layout_point upper_right;
+  // The start arrow into state 0 (absent when n = 0).
+  layout_point start_from;
+  layout_point start_to;
+  // True when the labels were placed by the search and every edge is in
+  // `edges`; false for large pictures, whose rows are laid out on demand.
+  bool placed = false;
+  // True when the search found every label a place that keeps it off
+  // nodes, lines and other labels and nearer its own line than any other
+  // (always for the pictures people read; false for pictures too dense
+  // for it, and for those laid out row by row).
+  bool labels_clear = false;
+  std::vector<layout_edge> edges;
+  // Private to the layout: what layout_row needs for large pictures.
+  double circle_radius = 0;
+  layout_point circle_centre;
+  std::int32_t base = 0;
+  double inverse_coset_size = 0;
+  // Up to grid_coset_size states: every centre. Beyond: the directions of
+  // angles 2*pi*j*m/n for m = 1, 2^11, 2^22 and j < 2^11, which compose to
+  // any state's direction in two complex products (no trigonometry per
+  // state, fixed memory).
+  std::vector<layout_point> centres;
+  std::array<std::vector<layout_point>, 3> turns;
+};
+
+// The largest n whose states sit at the GasTeX picture's integer
+// coordinates; beyond it rounding to integers visibly dents the circle.
+inline constexpr std::int32_t grid_coset_size = 36;
+
+// The most edges (loops included) whose labels are placed by the search;
+// larger pictures are laid out row by row. Every picture of base 2 up to
+// n = 24, base 3 up to 12 and base 10 up to 6 gets all its labels placed,
+// most in a few milliseconds, the hardest (base 2, n = 21 to 24) in up to
+// about 100 ms. Larger pictures are too dense to read: the search gives up
+// on them after a fixed amount of work (at most some 300 ms here).
+inline constexpr std::int64_t max_searched_edges = 256;
+
+// The layout of the automaton of `params`.
+// REQUIRES: params passed the command-line checks; automaton was made from
+// params (it is unused when n = 0).
+picture_layout make_picture_layout(const run_parameters& params,
+                                   const residue_automaton& automaton);
+
+// Centres of states first .. first + count - 1 into centres[0 .. count - 1].
+// REQUIRES: 0 <= first, first + count <= n
+void layout_node_centres(const picture_layout& layout, std::int32_t first, std::int32_t count,
+                         layout_point* centres);
+
+// The edges of source state k, in ascending target order (a loop at its
+// target's place), the same as the GasTeX picture's lines of state k, with
+// the curves as the rules above draw them and each label beside the middle
+// of its curve (or beyond the tip of its loop). Large pictures are drawn
+// from these rows: no trigonometry, no allocation, one square root and one
+// division per edge.
+struct layout_row {
+  std::int32_t count = 0;
+  layout_edge edges[max_row_labels];
+};
+
+// REQUIRES: 0 <= k < n; `row` is the transition row of state k.
+void layout_transition_row(const picture_layout& layout, std::int32_t k, const transition_row& row,
+                           layout_row* out);
+
+#endif  // MODDFA_PICTURE_LAYOUT_H_

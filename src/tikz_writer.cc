@@ -1,0 +1,369 @@
+#include "tikz_writer.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "fixed_point.h"
+#include "picture_layout.h"
+#include "residue_automaton.h"
+#include "routed_edges.h"
+
+namespace {
+
+// Copies a literal of a known length; a fixed-size copy is inlined.
+template <std::size_t size>
+char* append_literal(char* dest, const char (&text)[size]) {
+  std::memcpy(dest, text, size - 1);
+  return dest + size - 1;
+}
+
+// The TeX text of one symbol byte, padded so that it is always copied whole.
+struct symbol_text {
+  char text[40];
+  std::uint32_t length;
+};
+
+constexpr void append_to(symbol_text* symbol, std::string_view text) {
+  for (const char c : text) symbol->text[symbol->length++] = c;
+}
+
+// The text that prints symbol c (see the header). Commands end in {} so
+// that a following letter, as in the caret notation ^A, stays apart.
+constexpr void append_escaped(symbol_text* symbol, unsigned char c) {
+  if (c < 32 || c == 127) {
+    append_to(symbol, "\\textasciicircum{}");
+    append_escaped(symbol, c == 127 ? '?' : static_cast<unsigned char>(c + 64));
+    return;
+  }
+  switch (c) {
+    case ' ':
+      return append_to(symbol, "\\textvisiblespace{}");
+    case '"':
+      // OT1's roman has no straight double quote; every encoding's
+      // typewriter font has it at 34.
+      return append_to(symbol, "\\texttt{\\char34}");
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '_':
+    case '{':
+    case '}':
+      append_to(symbol, "\\");
+      break;
+    case '\'':
+      return append_to(symbol, "\\textquotesingle{}");
+    case ',':
+      // A box keeps T1 and TU fonts from joining it with a separator into
+      // a low double quote.
+      return append_to(symbol, "\\mbox{,}");
+    case '<':
+      return append_to(symbol, "\\textless{}");
+    case '>':
+      return append_to(symbol, "\\textgreater{}");
+    case '\\':
+      return append_to(symbol, "\\textbackslash{}");
+    case '^':
+      return append_to(symbol, "\\textasciicircum{}");
+    case '`':
+      return append_to(symbol, "\\textasciigrave{}");
+    case '|':
+      return append_to(symbol, "\\textbar{}");
+    case '~':
+      return append_to(symbol, "\\textasciitilde{}");
+    default:
+      break;
+  }
+  symbol->text[symbol->length++] = static_cast<char>(c);
+}
+
+constexpr std::array<symbol_text, 256> make_symbol_texts() {
+  std::array<symbol_text, 256> texts{};
+  for (int c = 0; c < 256; ++c) append_escaped(&texts[c], static_cast<unsigned char>(c));
+  return texts;
+}
+
+constexpr std::array<symbol_text, 256> symbol_texts = make_symbol_texts();
+
+constexpr std::size_t longest_symbol_text() {
+  std::size_t longest = 0;
+  for (const symbol_text& symbol : symbol_texts) {
+    longest = symbol.length > longest ? symbol.length : longest;
+  }
+  return longest;
+}
+
+// A label holds each byte at most once, so no label's text is longer than
+// all symbols' texts and the separators between them.
+constexpr std::size_t longest_label_text() {
+  std::size_t total = max_row_labels - 1;
+  for (int c = 1; c < 256; ++c) total += symbol_texts[c].length;
+  return total;
+}
+
+static_assert(longest_symbol_text() <= sizeof(symbol_text::text));
+
+// The room one edge line takes besides its label: ten coordinates, two
+// state numbers with their 16-byte stores, and the fixed text.
+constexpr std::size_t edge_line_room = 10 * max_hundredths_store + 2 * std::size_t{16} + 96;
+static_assert(edge_line_room + longest_label_text() + sizeof(symbol_text::text) <= max_reserve);
+
+// The label's symbols (even positions) escaped, its separators as they are.
+char* append_label(char* p, std::string_view label) {
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(label[i]);
+    const symbol_text& symbol = symbol_texts[c];
+    if ((i & 1) != 0 || symbol.length == 1) {
+      *p++ = static_cast<char>(c);
+    } else {
+      std::memcpy(p, symbol.text, sizeof(symbol.text));
+      p += symbol.length;
+    }
+  }
+  return p;
+}
+
+char* append_point(char* p, layout_point point) {
+  *p++ = '(';
+  p = append_hundredths(p, point.x);
+  *p++ = ',';
+  p = append_hundredths(p, point.y);
+  *p++ = ')';
+  return p;
+}
+
+void put_hundredths(output_stream* out, double mm) {
+  char* p = ensure_room(out, write_position(out), max_hundredths_store);
+  commit_output(out, append_hundredths(p, mm));
+}
+
+void put_point(output_stream* out, layout_point point) {
+  char* p = ensure_room(out, write_position(out), 2 * max_hundredths_store + 3);
+  commit_output(out, append_point(p, point));
+}
+
+// The picture's options: millimetre units, the fonts the layout measured
+// its sizes for, text boxes without padding (a label's box is its text), and
+// states of the layout's size. The user's own every-node and every-state
+// styles still apply where these leave them.
+void write_opening(output_stream* out, const picture_layout& layout, bool routed) {
+  put_text(out,
+           "\\begin{tikzpicture}[x=1mm,y=1mm,>=stealth,\n"
+           "  every node/.append style={inner sep=0pt,font=\\fontsize{");
+  put_hundredths(out, label_font_size_pt);
+  put_text(out, "}{");
+  put_hundredths(out, 1.2 * label_font_size_pt);
+  put_text(out, "}\\selectfont},\n  every state/.append style={minimum size=");
+  put_hundredths(out, 2 * layout.node_radius);
+  put_text(out, "mm,font=\\fontsize{");
+  put_hundredths(out, node_font_size_pt);
+  put_text(out, "}{");
+  put_hundredths(out, 1.2 * node_font_size_pt);
+  // State 0's double line runs along its node circle and its outer circle.
+  put_text(out, "}\\selectfont},\n  accepting/.append style={minimum size=");
+  put_hundredths(out, layout.node_radius + layout.accepting_radius);
+  put_text(out, "mm,double distance between line centers=");
+  put_hundredths(out, layout.accepting_radius - layout.node_radius);
+  // The layout's box, so that the picture is that size even when empty,
+  // rather than the box around every curve's control points.
+  put_text(out, "mm}");
+  // Routed edges are drawn by TikZ: bends of 15 degrees and loops, labels
+  // beside the curve's middle.
+  if (routed) {
+    put_text(out,
+             ",\n  l/.style={bend left=15},r/.style={bend right=15},"
+             "w/.style={auto,inner sep=0.5mm}");
+  }
+  put_text(out, "]\n\\useasboundingbox ");
+  put_point(out, layout.lower_left);
+  put_text(out, " rectangle ");
+  put_point(out, layout.upper_right);
+  put_text(out, ";\n");
+}
+
+void write_nodes(output_stream* out, const picture_layout& layout) {
+  constexpr std::int32_t batch = 256;
+  layout_point centres[batch];
+  const std::int32_t n = layout.coset_size;
+  for (std::int32_t first = 0; first < n && out->error == 0; first += batch) {
+    const std::int32_t count = n - first < batch ? n - first : batch;
+    layout_node_centres(layout, first, count, centres);
+    decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+    char* p = write_position(out);
+    for (std::int32_t j = 0; j < count; ++j) {
+      if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+      p = ensure_room(out, p, 2 * max_hundredths_store + 2 * std::size_t{16} + 64);
+      p = first + j == 0 ? append_literal(p, "\\node[state,accepting] (q")
+                         : append_literal(p, "\\node[state] (q");
+      p = append_decimal_text(p, state);
+      p = append_literal(p, ") at ");
+      p = append_point(p, centres[j]);
+      p = append_literal(p, " {");
+      p = append_decimal_text(p, state);
+      p = append_literal(p, "};\n");
+    }
+    commit_output(out, p);
+  }
+}
+
+// A state number's text, kept from one edge to the next: sources repeat
+// along a row and targets mostly follow each other by one, so the text is
+// mostly reused or advanced rather than formatted anew.
+struct state_text {
+  std::int64_t value = -2;  // none yet
+  decimal_text text{};
+};
+
+const decimal_text& text_of(state_text* last, std::int32_t state) {
+  if (state != last->value) {
+    last->text = state == last->value + 1
+                     ? next_decimal_text(last->text, static_cast<std::uint32_t>(last->value))
+                     : to_decimal_text(static_cast<std::uint32_t>(state));
+    last->value = state;
+  }
+  return last->text;
+}
+
+// One line per loop or edge: the curve, its label as a node at the label
+// box's centre, and a comment naming the states it joins (the curve itself
+// has only coordinates).
+void write_edges(output_stream* out, const layout_edge* edges, std::int32_t count,
+                 state_text* source, state_text* target) {
+  char* p = write_position(out);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const layout_edge& edge = edges[i];
+    p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
+    p = append_literal(p, "\\draw[->] ");
+    p = append_point(p, edge.curve.from);
+    p = append_literal(p, " .. controls ");
+    p = append_point(p, edge.curve.control1);
+    p = append_literal(p, " and ");
+    p = append_point(p, edge.curve.control2);
+    p = append_literal(p, " .. ");
+    p = append_point(p, edge.curve.to);
+    p = append_literal(p, " node at ");
+    p = append_point(p, edge.label_box.centre);
+    p = append_literal(p, " {");
+    p = append_label(p, edge.label);
+    p = append_literal(p, "}; % q");
+    p = append_decimal_text(p, text_of(source, edge.source));
+    p = append_literal(p, " -> q");
+    p = append_decimal_text(p, text_of(target, edge.target));
+    *p++ = '\n';
+  }
+  commit_output(out, p);
+}
+
+// One line per loop or edge of a routed row: the states by name, the bend
+// or the loop's direction, and the label.
+void write_routed_edges(output_stream* out, std::int32_t k, const transition_row& row,
+                        const routed_row& routes, std::int32_t n, state_text* source,
+                        state_text* target) {
+  char* p = write_position(out);
+  for (std::int32_t i = 0; i < row.count; ++i) {
+    const routed_edge& edge = routes.edges[i];
+    p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
+    p = append_literal(p, "\\draw[->] (q");
+    p = append_decimal_text(p, text_of(source, k));
+    switch (edge.route) {
+      case edge_route::loop: {
+        const double direction = loop_direction_degrees(k, n);
+        p = append_literal(p, ") to[out=");
+        p = append_hundredths(p, direction + 20);
+        p = append_literal(p, ",in=");
+        p = append_hundredths(p, direction - 20);
+        p = append_literal(p, ",loop] node[w] {");
+        break;
+      }
+      case edge_route::left:
+        p = append_literal(p, ") to[l] node[w] {");
+        break;
+      case edge_route::right:
+        p = append_literal(p, ") to[r] node[w] {");
+        break;
+      case edge_route::straight:
+        p = append_literal(p, ") to node[w] {");
+        break;
+    }
+    p = append_label(p, row.labels[i].label);
+    if (edge.route == edge_route::loop) {
+      p = append_literal(p, "} ();\n");
+    } else {
+      p = append_literal(p, "} (q");
+      p = append_decimal_text(p, text_of(target, edge.target));
+      p = append_literal(p, ");\n");
+    }
+  }
+  commit_output(out, p);
+}
+
+void write_transitions(output_stream* out, const run_parameters& params,
+                       const residue_automaton& automaton, const picture_layout& layout,
+                       bool routed) {
+  state_text source;
+  state_text target;
+  if (routed) {
+    transition_row row;
+    routed_row routes;
+    for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
+      build_transition_row(automaton, k, &row);
+      route_transition_row(automaton, k, row, &routes);
+      write_routed_edges(out, k, row, routes, params.coset_size, &source, &target);
+    }
+    return;
+  }
+  if (layout.placed) {
+    write_edges(out, layout.edges.data(), static_cast<std::int32_t>(layout.edges.size()), &source,
+                &target);
+    return;
+  }
+  transition_row row;  // about 6 KiB, rebuilt for every state
+  layout_row edges;    // about 30 KiB
+  for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
+    build_transition_row(automaton, k, &row);
+    layout_transition_row(layout, k, row, &edges);
+    write_edges(out, edges.edges, edges.count, &source, &target);
+  }
+}
+
+void write_picture_body(output_stream* out, const run_parameters& params, bool routed) {
+  const residue_automaton automaton =
+      params.coset_size > 0 ? make_residue_automaton(params) : residue_automaton{};
+  const picture_layout layout = make_picture_layout(params, automaton);
+  write_opening(out, layout, routed);
+  write_nodes(out, layout);
+  if (params.coset_size > 0) {
+    put_text(out, "\\draw[->] ");
+    put_point(out, layout.start_from);
+    put_text(out, " -- ");
+    put_point(out, layout.start_to);
+    put_text(out, ";\n");
+  }
+  write_transitions(out, params, automaton, layout, routed);
+  put_text(out, "\\end{tikzpicture}\n");
+}
+
+}  // namespace
+
+void write_tikz_picture(output_stream* out, const run_parameters& params) {
+  write_tikz_picture_routed(out, params, edges_are_routed(params.coset_size, params.base));
+}
+
+void write_tikz_picture_routed(output_stream* out, const run_parameters& params, bool routed) {
+  if (params.standalone) {
+    // The standalone class's tikz option loads TikZ and crops the page to
+    // the picture; the border keeps the lines' outer halves on the page.
+    put_text(out,
+             "\\documentclass[tikz,border=2mm]{standalone}\n"
+             "\\usetikzlibrary{automata}\n"
+             "\\begin{document}\n");
+    write_picture_body(out, params, routed);
+    put_text(out, "\\end{document}\n");
+    return;
+  }
+  put_text(out,
+           "% TikZ picture by moddfa; needs \\usepackage{tikz} and \\usetikzlibrary{automata}\n");
+  write_picture_body(out, params, routed);
+}

@@ -1,0 +1,219 @@
+#include "layout_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+layout_point minus(layout_point a, layout_point b) { return {a.x - b.x, a.y - b.y}; }
+double cross(layout_point a, layout_point b) { return a.x * b.y - a.y * b.x; }
+
+layout_point bezier_point(const layout_curve& c, double t) {
+  const double s = 1 - t;
+  return {s * s * s * c.from.x + 3 * s * s * t * c.control1.x + 3 * s * t * t * c.control2.x +
+              t * t * t * c.to.x,
+          s * s * s * c.from.y + 3 * s * s * t * c.control1.y + 3 * s * t * t * c.control2.y +
+              t * t * t * c.to.y};
+}
+
+// The curve as a polyline, then the two barbs of an arrowhead at its end,
+// drawn from the tip and back.
+std::vector<layout_point> sampled(const layout_curve& curve, int segments, double arrow_length) {
+  std::vector<layout_point> line;
+  for (int i = 0; i <= segments; ++i) {
+    line.push_back(bezier_point(curve, static_cast<double>(i) / segments));
+  }
+  layout_point back = minus(curve.control2, curve.to);
+  if (back.x == 0 && back.y == 0) back = minus(curve.from, curve.to);
+  const double length = std::hypot(back.x, back.y);
+  if (length == 0 || arrow_length <= 0) return line;
+  back = {back.x / length * arrow_length, back.y / length * arrow_length};
+  const layout_point side = {-back.y / 2, back.x / 2};
+  const layout_point tip = curve.to;
+  line.push_back({tip.x + back.x + side.x, tip.y + back.y + side.y});
+  line.push_back(tip);
+  line.push_back({tip.x + back.x - side.x, tip.y + back.y - side.y});
+  return line;
+}
+
+double point_box_distance(layout_point p, const layout_box& box) {
+  const double dx = std::max(std::fabs(p.x - box.centre.x) - box.half_width, 0.0);
+  const double dy = std::max(std::fabs(p.y - box.centre.y) - box.half_height, 0.0);
+  return std::hypot(dx, dy);
+}
+
+double point_segment_distance(layout_point p, layout_point a, layout_point b) {
+  const layout_point ab = minus(b, a);
+  const layout_point ap = minus(p, a);
+  const double length_squared = ab.x * ab.x + ab.y * ab.y;
+  const double t =
+      length_squared > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / length_squared, 0.0, 1.0) : 0;
+  return std::hypot(ap.x - t * ab.x, ap.y - t * ab.y);
+}
+
+// Whether segment ab has a point inside the box or on its border.
+bool segment_meets_box(layout_point a, layout_point b, const layout_box& box) {
+  double enter = 0;
+  double leave = 1;
+  const double d[2] = {b.x - a.x, b.y - a.y};
+  const double start[2] = {a.x - box.centre.x, a.y - box.centre.y};
+  const double half[2] = {box.half_width, box.half_height};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (d[axis] == 0) {
+      if (std::fabs(start[axis]) > half[axis]) return false;
+      continue;
+    }
+    const double t0 = (-half[axis] - start[axis]) / d[axis];
+    const double t1 = (half[axis] - start[axis]) / d[axis];
+    enter = std::max(enter, std::min(t0, t1));
+    leave = std::min(leave, std::max(t0, t1));
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
+// Two convex shapes apart are nearest at a corner of one of them.
+double segment_box_distance(layout_point a, layout_point b, const layout_box& box) {
+  if (segment_meets_box(a, b, box)) return 0;
+  double best = std::min(point_box_distance(a, box), point_box_distance(b, box));
+  for (const double sx : {-1.0, 1.0}) {
+    for (const double sy : {-1.0, 1.0}) {
+      const layout_point corner = {box.centre.x + sx * box.half_width,
+                                   box.centre.y + sy * box.half_height};
+      best = std::min(best, point_segment_distance(corner, a, b));
+    }
+  }
+  return best;
+}
+
+double line_box_distance(const std::vector<layout_point>& line, const layout_box& box) {
+  if (line.size() == 1) return point_box_distance(line[0], box);
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    best = std::min(best, segment_box_distance(line[i - 1], line[i], box));
+  }
+  return best;
+}
+
+double line_point_distance(const std::vector<layout_point>& line, layout_point p) {
+  if (line.size() == 1) return std::hypot(p.x - line[0].x, p.y - line[0].y);
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    best = std::min(best, point_segment_distance(p, line[i - 1], line[i]));
+  }
+  return best;
+}
+
+bool segments_cross(layout_point a, layout_point b, layout_point c, layout_point d) {
+  const double d1 = cross(minus(b, a), minus(c, a));
+  const double d2 = cross(minus(b, a), minus(d, a));
+  const double d3 = cross(minus(d, c), minus(a, c));
+  const double d4 = cross(minus(d, c), minus(b, c));
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+bool lines_cross(const std::vector<layout_point>& a, const std::vector<layout_point>& b) {
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    for (std::size_t j = 1; j < b.size(); ++j) {
+      if (segments_cross(a[i - 1], a[i], b[j - 1], b[j])) return true;
+    }
+  }
+  return false;
+}
+
+std::string name_of(const drawn_edge& edge) {
+  if (edge.source < 0) return "the start arrow";
+  if (edge.source == edge.target) return "loop " + std::to_string(edge.source);
+  return "edge " + std::to_string(edge.source) + "->" + std::to_string(edge.target);
+}
+
+std::string label_name(const drawn_picture& picture, const drawn_label& label) {
+  return "the label of " + name_of(picture.edges[label.edge]);
+}
+
+}  // namespace
+
+drawn_picture drawn_from_layout(const picture_layout& layout, int segments, double arrow_length) {
+  drawn_picture picture;
+  std::vector<layout_point> centres(static_cast<std::size_t>(layout.coset_size));
+  layout_node_centres(layout, 0, layout.coset_size, centres.data());
+  for (std::size_t v = 0; v < centres.size(); ++v) {
+    picture.nodes.push_back({centres[v], v == 0 ? layout.accepting_radius : layout.node_radius});
+  }
+  for (const layout_edge& edge : layout.edges) {
+    picture.labels.push_back({edge.label_box, picture.edges.size()});
+    picture.edges.push_back(
+        {edge.source, edge.target, sampled(edge.curve, segments, arrow_length)});
+  }
+  if (layout.coset_size > 0) {
+    const layout_curve start = {layout.start_from, layout.start_from, layout.start_to,
+                                layout.start_to};
+    picture.edges.push_back({-1, 0, sampled(start, 1, arrow_length)});
+  }
+  return picture;
+}
+
+std::vector<std::string> broken_layout_rules(const drawn_picture& picture, double clearance) {
+  std::vector<std::string> broken;
+  const auto& labels = picture.labels;
+  const auto& edges = picture.edges;
+  // 1. Labels against labels and nodes.
+  for (std::size_t a = 0; a < labels.size(); ++a) {
+    const layout_box& box = labels[a].box;
+    for (std::size_t b = a + 1; b < labels.size(); ++b) {
+      const layout_box& other = labels[b].box;
+      const double gap =
+          std::max(std::fabs(box.centre.x - other.centre.x) - box.half_width - other.half_width,
+                   std::fabs(box.centre.y - other.centre.y) - box.half_height - other.half_height);
+      if (gap < clearance) {
+        broken.push_back(label_name(picture, labels[a]) + " overlaps " +
+                         label_name(picture, labels[b]));
+      }
+    }
+    for (std::size_t v = 0; v < picture.nodes.size(); ++v) {
+      const drawn_node& node = picture.nodes[v];
+      if (point_box_distance(node.centre, box) < node.radius + clearance) {
+        broken.push_back(label_name(picture, labels[a]) + " overlaps node " + std::to_string(v));
+      }
+    }
+  }
+  // 2. Lines through nodes they do not join.
+  for (const drawn_edge& edge : edges) {
+    for (std::size_t v = 0; v < picture.nodes.size(); ++v) {
+      const auto state = static_cast<std::int32_t>(v);
+      if (state == edge.source || state == edge.target) continue;
+      if (line_point_distance(edge.line, picture.nodes[v].centre) <
+          picture.nodes[v].radius + clearance) {
+        broken.push_back(name_of(edge) + " passes through node " + std::to_string(v));
+      }
+    }
+  }
+  // 3 and 4. Lines across labels, and the nearest line.
+  for (const drawn_label& label : labels) {
+    const double own = line_box_distance(edges[label.edge].line, label.box);
+    if (own == 0) broken.push_back(label_name(picture, label) + " is crossed by its own line");
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+      if (e == label.edge) continue;
+      const double distance = line_box_distance(edges[e].line, label.box);
+      if (distance < clearance) {
+        broken.push_back(name_of(edges[e]) + " crosses " + label_name(picture, label));
+      }
+      if (distance <= own) {
+        broken.push_back(label_name(picture, label) + " lies as near to " + name_of(edges[e]) +
+                         " as to its own line");
+      }
+    }
+  }
+  // 5. The start arrow stays clear.
+  for (const drawn_edge& start : edges) {
+    if (start.source >= 0) continue;
+    for (const drawn_edge& edge : edges) {
+      if (edge.source >= 0 && lines_cross(start.line, edge.line)) {
+        broken.push_back(name_of(edge) + " crosses the start arrow");
+      }
+    }
+  }
+  return broken;
+}

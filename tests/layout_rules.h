@@ -1,0 +1,57 @@
+// The rules that keep a drawn automaton readable, checked on plain drawn
+// geometry (circles, polylines, label boxes) so that any drawing can be
+// judged: the layout's own curves, sampled, or what another program drew.
+//
+//   1. No label overlaps another label or a node.
+//   2. No line passes through a node that is not one of its ends.
+//   3. No line crosses a label: another edge's line keeps `clearance` away,
+//      the label's own line does not cut its box.
+//   4. Every label lies nearer its own line than any other line.
+//   5. No edge's line crosses the start arrow.
+//
+// Any unit will do, as long as coordinates and the clearance share it.
+#ifndef MODDFA_TESTS_LAYOUT_RULES_H_
+#define MODDFA_TESTS_LAYOUT_RULES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "picture_layout.h"
+
+struct drawn_node {
+  layout_point centre;
+  double radius = 0;
+};
+
+// A polyline along the curve and its arrowhead; source and target are -1
+// and 0 for the start arrow.
+struct drawn_edge {
+  std::int32_t source = 0;
+  std::int32_t target = 0;
+  std::vector<layout_point> line;
+};
+
+struct drawn_label {
+  layout_box box;
+  std::size_t edge = 0;  // index into drawn_picture::edges
+};
+
+struct drawn_picture {
+  std::vector<drawn_node> nodes;
+  std::vector<drawn_edge> edges;
+  std::vector<drawn_label> labels;
+};
+
+// The layout's nodes (state 0 with its accepting circle), its curves as
+// `segments` pieces each with an arrowhead `arrow_length` long (in mm) at
+// the end, the start arrow last, and the labels.
+// REQUIRES: layout.placed
+drawn_picture drawn_from_layout(const picture_layout& layout, int segments = 48,
+                                double arrow_length = 1.2);
+
+// One line per broken rule, naming what breaks it; empty if all hold.
+std::vector<std::string> broken_layout_rules(const drawn_picture& picture, double clearance = 0);
+
+#endif  // MODDFA_TESTS_LAYOUT_RULES_H_

@@ -1,0 +1,254 @@
+// Typesets the tool's TikZ pictures with the real TeX engines: the
+// standalone document by pdflatex, xelatex and lualatex, and the fragment
+// \input into an article by pdflatex, all without shell escape. Fails on any
+// TeX error, a missing glyph or an overfull line; when a page holds no more
+// ink than the picture's text alone (nodes or curves missing); and when the
+// standalone page cuts off part of the drawing. Without TeX these tests are
+// skipped, unless MODDFA_REQUIRE_TOOLS is set, as CI sets it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_line.h"
+#include "picture_reading.h"
+#include "test_support.h"
+#include "tex_support.h"
+#include "tikz_writer.h"
+
+namespace {
+
+bool tikz_tex_is_installed() {
+  const std::string scratch = make_temporary_directory();
+  const std::string log = scratch + "/probe.log";
+  for (const char* tool : {"pdflatex", "xelatex", "lualatex", "pdftoppm"}) {
+    if (run_command(scratch, {"sh", "-c", std::string("command -v ") + tool}, log) != 0) {
+      return false;
+    }
+  }
+  const bool found =
+      run_command(scratch,
+                  {"kpsewhich", "tikz.sty", "standalone.cls", "tikzlibraryautomata.code.tex"},
+                  log) == 0;
+  std::filesystem::remove_all(scratch);
+  return found;
+}
+
+#define REQUIRE_TIKZ_TEX()                                                                  \
+  do {                                                                                      \
+    static const bool installed = tikz_tex_is_installed();                                  \
+    if (!installed) {                                                                       \
+      if (std::getenv("MODDFA_REQUIRE_TOOLS") != nullptr) FAIL() << "TeX is not installed"; \
+      GTEST_SKIP() << "TeX with TikZ and the standalone class is not installed";            \
+    }                                                                                       \
+  } while (false)
+
+// One TeX run: the engine and the document's name without ".tex".
+struct tex_run {
+  std::string engine;
+  std::string job;
+};
+
+// Runs the engines side by side, as they take a second or more each, then
+// checks each run's exit status and log.
+void TypesetAll(const std::string& directory, const std::vector<tex_run>& runs) {
+  std::vector<int> statuses(runs.size(), -1);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    threads.emplace_back([&, i] {
+      statuses[i] = run_command(directory,
+                                {runs[i].engine, "-no-shell-escape", "-interaction=nonstopmode",
+                                 "-halt-on-error", runs[i].job + ".tex"},
+                                directory + "/" + runs[i].job + ".out");
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::string log = read_file(directory + "/" + runs[i].job + ".log");
+    const std::string tail = log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    EXPECT_EQ(statuses[i], 0) << runs[i].engine << " failed on " << runs[i].job << ":\n" << tail;
+    for (const char* problem : {"\n! ", "Missing character", "Overfull \\hbox"}) {
+      EXPECT_EQ(log.find(problem), std::string::npos)
+          << runs[i].engine << " on " << runs[i].job << ": " << problem << "\n"
+          << tail;
+    }
+  }
+}
+
+// The picture's text alone, where the picture puts it: each state number and
+// label as a plain node, without circles, curves or arrows.
+std::string text_only(const std::string& fragment) {
+  static const std::regex state_node(R"(\\node\[state[^\]]*\] \(q[0-9]+\) (at .*))");
+  static const std::regex edge(R"(\\draw\[->\] .* node (at \(.*)\}; % .*)");
+  static const std::regex start_arrow(R"(\\draw\[->\] \([^)]*\) -- .*)");
+  std::string text;
+  for (const std::string& line : text_lines(fragment)) {
+    std::smatch match;
+    if (std::regex_match(line, match, state_node)) {
+      text += "\\node " + match[1].str() + "\n";
+    } else if (std::regex_match(line, match, edge)) {
+      text += "\\node " + match[1].str() + "};\n";
+    } else if (!std::regex_match(line, start_arrow)) {
+      text += line + "\n";
+    }
+  }
+  return text;
+}
+
+std::string standalone_document(const std::string& picture) {
+  return "\\documentclass[tikz,border=2mm]{standalone}\n\\usetikzlibrary{automata}\n"
+         "\\begin{document}\n" +
+         picture + "\\end{document}\n";
+}
+
+// The width of the picture's bounding box.
+double picture_width_mm(const std::string& fragment) {
+  static const std::regex box(
+      R"(\\useasboundingbox \((-?[0-9.]+),-?[0-9.]+\) rectangle \((-?[0-9.]+),)");
+  std::smatch match;
+  if (!std::regex_search(fragment, match, box)) {
+    ADD_FAILURE() << "no bounding box";
+    return 0;
+  }
+  return std::stod(match[2]) - std::stod(match[1]);
+}
+
+// The article class's line, 345 pt.
+constexpr double article_line_mm = 345 * 25.4 / 72.27;
+
+class TikzTypesetTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(TikzTypesetTest, EveryEngineDrawsTheWholePicture) {
+  REQUIRE_TIKZ_TEX();
+  const std::string directory = make_temporary_directory();
+  std::vector<std::string> args = {"--format=tikz"};
+  args.insert(args.end(), GetParam().begin(), GetParam().end());
+  const run_outcome fragment = run_moddfa_binary(args);
+  ASSERT_EQ(fragment.status, 0) << fragment.err;
+  args.insert(args.begin(), "--standalone");
+  const run_outcome standalone = run_moddfa_binary(args);
+  ASSERT_EQ(standalone.status, 0) << standalone.err;
+
+  const std::vector<std::string> engines = {"pdflatex", "xelatex", "lualatex"};
+  std::vector<tex_run> runs;
+  for (const std::string& engine : engines) {
+    write_file(directory + "/alone-" + engine + ".tex", standalone.out);
+    runs.push_back({engine, "alone-" + engine});
+  }
+  write_file(directory + "/picture.tex", fragment.out);
+  // As the README says: \input as it is, or scaled to the line when wider.
+  const bool scaled = picture_width_mm(fragment.out) > article_line_mm;
+  write_file(directory + "/article.tex",
+             "\\documentclass{article}\n\\usepackage{tikz}\n\\usetikzlibrary{automata}\n"
+             "\\pagestyle{empty}\n\\begin{document}\n\\noindent" +
+                 std::string(scaled ? "\\resizebox{\\linewidth}{!}{\\input{picture.tex}}"
+                                    : "\\input{picture.tex}") +
+                 "\n\\end{document}\n");
+  runs.push_back({"pdflatex", "article"});
+  write_file(directory + "/textonly.tex", standalone_document(text_only(fragment.out)));
+  runs.push_back({"pdflatex", "textonly"});
+  TypesetAll(directory, runs);
+  if (HasFailure()) return;
+
+  const long article = dark_pixels(directory, "article.pdf");
+  if (GetParam()[0] == "0") {
+    EXPECT_EQ(article, 0);
+    return;
+  }
+  const long text = dark_pixels(directory, "textonly.pdf");
+  // At 100 dpi a state's circle or a curve leaves 40 dark pixels or more.
+  const std::size_t lines = read_gastex_edges(run_moddfa_binary(GetParam()).out).size();
+  const long drawn_at_least = text + 30 * static_cast<long>(std::stoi(GetParam()[0]) + lines);
+  if (!scaled) {
+    EXPECT_GE(article, drawn_at_least)
+        << "the article shows little more than the text (" << text << " dark pixels)";
+  }
+  for (const std::string& engine : engines) {
+    const grey_page page = render_grey_page(directory, "alone-" + engine + ".pdf");
+    EXPECT_GE(count_dark(page), drawn_at_least)
+        << engine << " shows little more than the text (" << text << " dark pixels)";
+    // The page's 2 mm border stays clear where the drawing is wholly on it.
+    EXPECT_EQ(count_dark_in_margin(page, 4), 0) << engine << ": the drawing reaches the edge";
+    // And it holds as much ink as the article, where nothing is cut off; the
+    // engines' fonts differ a little.
+    if (!scaled) {
+      EXPECT_GT(static_cast<double>(count_dark(page)), 0.97 * static_cast<double>(article))
+          << engine << " against the article";
+    }
+  }
+  if (!HasFailure()) std::filesystem::remove_all(directory);
+}
+
+std::string printable_ascii() {
+  std::string all;
+  for (char c = ' '; c <= '~'; ++c) all += c;
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, TikzTypesetTest,
+    ::testing::Values(std::vector<std::string>{"0"}, std::vector<std::string>{"1"},
+                      std::vector<std::string>{"2"}, std::vector<std::string>{"3"},
+                      std::vector<std::string>{"5"}, std::vector<std::string>{"12"},
+                      std::vector<std::string>{"4", "10"}, std::vector<std::string>{"7", "10"},
+                      std::vector<std::string>{"5", "3", "abc"},
+                      std::vector<std::string>{"3", "10", "\\{}%#$&_^~"},
+                      std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"},
+                      // Every printable byte, for the escapes of them all.
+                      std::vector<std::string>{"3", "95", printable_ascii()}),
+    [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+      std::string name;
+      for (const std::string& arg : info.param) {
+        name += (name.empty() ? "" : "_") +
+                (arg.size() > 8 ? std::to_string(arg.size()) + "symbols" : arg);
+      }
+      return name;
+    });
+
+// Pictures too large to typeset have their curves drawn by TikZ itself; the
+// same text on small pictures compiles in every engine and draws.
+TEST(TikzRoutedTypeset, EveryEngineDrawsRoutedEdges) {
+  REQUIRE_TIKZ_TEX();
+  const std::string directory = make_temporary_directory();
+  std::vector<tex_run> runs;
+  const std::vector<std::vector<std::string>> pictures = {
+      {"1"}, {"2"}, {"12"}, {"6", "10"}, {"4", "10", "\\{}%#$&_^~,"}};
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    std::vector<std::string> args = {"moddfa", "--standalone"};
+    args.insert(args.end(), pictures[i].begin(), pictures[i].end());
+    const std::vector<const char*> argv = argv_of(args);
+    run_request request;
+    command_line_failure failure;
+    ASSERT_TRUE(parse_command_line(static_cast<int>(args.size()), argv.data(), &request, &failure));
+    for (const bool routed : {true, false}) {
+      const std::string document = written(
+          [&](output_stream* out) { write_tikz_picture_routed(out, request.params, routed); });
+      for (const std::string engine : {"pdflatex", "xelatex", "lualatex"}) {
+        if (!routed && engine != "pdflatex") continue;
+        const std::string job =
+            std::string(routed ? "routed-" : "placed-") + std::to_string(i) + "-" + engine;
+        write_file(directory + "/" + job + ".tex", document);
+        runs.push_back({engine, job});
+      }
+    }
+  }
+  TypesetAll(directory, runs);
+  // TikZ's own curves and label places hold about as much ink as the
+  // layout's: every line, arrow and label is there.
+  for (const tex_run& run : runs) {
+    if (run.job.rfind("routed-", 0) != 0) continue;
+    const std::string placed = "placed-" + run.job.substr(7, run.job.rfind('-') - 7) + "-pdflatex";
+    const long routed_ink = dark_pixels(directory, run.job + ".pdf");
+    const long placed_ink = dark_pixels(directory, placed + ".pdf");
+    EXPECT_GT(routed_ink, 0.8 * static_cast<double>(placed_ink))
+        << run.job << " against " << placed;
+    EXPECT_LT(routed_ink, 1.25 * static_cast<double>(placed_ink))
+        << run.job << " against " << placed;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+#include "tikz_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixed_point.h"
+#include "picture_reading.h"
+#include "picture_writer.h"
+#include "test_support.h"
+
+namespace {
+
+run_parameters parameters(int n, int b, std::string_view alphabet = default_alphabet,
+                          bool standalone = false) {
+  run_parameters params;
+  params.coset_size = n;
+  params.base = b;
+  params.alphabet = alphabet;
+  params.standalone = standalone;
+  return params;
+}
+
+std::string tikz_text(const run_parameters& params) {
+  return written([&](output_stream* out) { write_tikz_picture(out, params); });
+}
+
+std::string hundredths_text(double mm) {
+  char buffer[64];
+  return {buffer, append_hundredths(buffer, mm)};
+}
+
+TEST(FixedPoint, Text) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {0, "0"},
+      {3, "3"},
+      {12.5, "12.5"},
+      {-7.25, "-7.25"},
+      {0.05, "0.05"},
+      {0.1, "0.1"},
+      {123.456, "123.46"},
+      {-0.004, "0"},  // no "-0"
+      {-0.006, "-0.01"},
+      {9999.994, "9999.99"},
+      {9999.996, "10000"},
+      // Four-digit groups past 10^4 keep their inner zeros.
+      {10000.5, "10000.5"},
+      {10005.05, "10005.05"},
+      {12340007.1, "12340007.1"},
+      {-99999999.99, "-99999999.99"},
+      {100000000, "100000000"},
+      {-123456789012.34, "-123456789012.34"},
+  };
+  for (const auto& [mm, text] : cases) EXPECT_EQ(hundredths_text(mm), text) << mm;
+}
+
+// Across magnitudes: the text reads back within half a hundredth and is in
+// its shortest form.
+TEST(FixedPoint, ReadsBackInShortestForm) {
+  std::mt19937 random(20261218);
+  const std::regex shortest(R"(-?(0|[1-9][0-9]*)(\.[0-9]?[1-9])?)");
+  for (double magnitude = 1e-3; magnitude < 1e12; magnitude *= 7.3) {
+    std::uniform_real_distribution<double> value_of(-magnitude, magnitude);
+    for (int trial = 0; trial < 200; ++trial) {
+      const double mm = value_of(random);
+      const std::string text = hundredths_text(mm);
+      ASSERT_TRUE(std::regex_match(text, shortest)) << text;
+      ASSERT_NE(text, "-0");
+      ASSERT_LE(std::fabs(std::strtod(text.c_str(), nullptr) - mm), 0.005 + 1e-15 * magnitude)
+          << mm << " written as " << text;
+    }
+  }
+}
+
+// What a TikZ picture says, read from its text alone.
+struct point {
+  double x = 0;
+  double y = 0;
+};
+
+struct tikz_node {
+  int state = 0;
+  point centre;
+  bool accepting = false;
+};
+
+struct tikz_edge {
+  int source = 0;
+  int target = 0;
+  point from;
+  point to;
+  std::string label;  // as written
+};
+
+struct tikz_picture {
+  std::vector<std::string> preamble;  // lines before \begin{tikzpicture}
+  // The border radii of the states' circles and of state 0's outer circle,
+  // from the picture's options.
+  double node_radius = 0;
+  double accepting_radius = 0;
+  std::vector<tikz_node> nodes;
+  int start_arrows = 0;
+  std::vector<tikz_edge> edges;
+  std::vector<std::string> postamble;  // lines after \end{tikzpicture}
+};
+
+const std::string number = R"((-?[0-9]+(?:\.[0-9]+)?))";
+const std::string pair = "\\(" + number + "," + number + "\\)";
+
+double to_double(const std::ssub_match& match) { return std::strtod(match.str().c_str(), nullptr); }
+
+// Fails the test on any line inside the picture that is none of the known
+// ones, and when the environment is not opened and closed once.
+tikz_picture read_tikz(const std::string& text) {
+  static const std::regex node_line("\\\\node\\[state(,accepting)?\\] \\(q([0-9]+)\\) at " + pair +
+                                    " \\{([0-9]+)\\};");
+  static const std::regex start_line("\\\\draw\\[->\\] " + pair + " -- " + pair + ";");
+  static const std::regex edge_line("\\\\draw\\[->\\] " + pair + " \\.\\. controls " + pair +
+                                    " and " + pair + " \\.\\. " + pair + " node at " + pair +
+                                    " \\{(.*)\\}; % q([0-9]+) -> q([0-9]+)");
+  static const std::regex state_style("  every state/\\.append style=\\{minimum size=" + number +
+                                      "mm,.*");
+  static const std::regex accepting_style("  accepting/\\.append style=\\{minimum size=" + number +
+                                          "mm,double distance between line centers=" + number +
+                                          "mm\\}\\]");
+  static const std::regex box_line("\\\\useasboundingbox " + pair + " rectangle " + pair + ";");
+  tikz_picture picture;
+  enum { before, options, inside, after } part = before;
+  int openings = 0;
+  for (const std::string& line : text_lines(text)) {
+    std::smatch match;
+    if (part == before) {
+      if (line.rfind("\\begin{tikzpicture}[", 0) == 0) {
+        ++openings;
+        part = line.back() == ']' ? inside : options;
+      } else {
+        picture.preamble.push_back(line);
+      }
+    } else if (part == options) {
+      EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
+      if (std::regex_match(line, match, state_style)) picture.node_radius = to_double(match[1]) / 2;
+      // The double line runs midway between the node circle and the outer
+      // one.
+      if (std::regex_match(line, match, accepting_style)) {
+        picture.accepting_radius = (to_double(match[1]) + to_double(match[2])) / 2;
+      }
+      if (line.back() == ']') part = inside;
+    } else if (part == after) {
+      picture.postamble.push_back(line);
+      EXPECT_NE(line, "\\begin{tikzpicture}");
+    } else if (line == "\\end{tikzpicture}") {
+      part = after;
+    } else if (std::regex_match(line, match, node_line)) {
+      EXPECT_EQ(match[2], match[5]) << "node name and text differ: " << line;
+      picture.nodes.push_back(
+          {std::stoi(match[2]), {to_double(match[3]), to_double(match[4])}, match[1].matched});
+    } else if (std::regex_match(line, match, start_line)) {
+      ++picture.start_arrows;
+    } else if (std::regex_match(line, match, edge_line)) {
+      picture.edges.push_back({std::stoi(match[12]),
+                               std::stoi(match[13]),
+                               {to_double(match[1]), to_double(match[2])},
+                               {to_double(match[7]), to_double(match[8])},
+                               match[11]});
+    } else if (!std::regex_match(line, box_line)) {
+      ADD_FAILURE() << "unknown line in the picture: " << line;
+    }
+  }
+  EXPECT_EQ(openings, 1);
+  EXPECT_EQ(part, after) << "the picture is not closed";
+  return picture;
+}
+
+// What LaTeX prints for the commands a label may use, from the LaTeX
+// manual, and the characters it prints as themselves.
+const std::map<std::string, char> glyph_commands = {
+    {"\\textbackslash{}", '\\'},
+    {"\\textasciicircum{}", '^'},
+    {"\\textasciitilde{}", '~'},
+    {"\\textless{}", '<'},
+    {"\\textgreater{}", '>'},
+    {"\\textbar{}", '|'},
+    {"\\textquotesingle{}", '\''},
+    {"\\textasciigrave{}", '`'},
+    {"\\textvisiblespace{}", ' '},
+    {"\\texttt{\\char34}", '"'},
+    {"\\mbox{,}", ','},
+    {"\\{", '{'},
+    {"\\}", '}'},
+    {"\\%", '%'},
+    {"\\#", '#'},
+    {"\\$", '$'},
+    {"\\&", '&'},
+    {"\\_", '_'},
+};
+
+bool prints_as_itself(unsigned char c) {
+  if (c >= 128) return true;  // passed on for the document's encoding
+  if (c < 33 || c == 127) return false;
+  return std::string_view("\\{}%#$&_^~<>|\"'`,").find(static_cast<char>(c)) ==
+         std::string_view::npos;
+}
+
+// The symbols of a label's TeX text: what each comma-separated part prints,
+// as one byte; a control character shows as ^ and a letter. Fails the test
+// on text that is not one of these forms.
+std::string read_label(const std::string& tex) {
+  std::vector<std::string> glyphs(1);
+  for (std::size_t at = 0; at < tex.size();) {
+    const auto c = static_cast<unsigned char>(tex[at]);
+    if (c == ',') {
+      glyphs.emplace_back();
+      ++at;
+      continue;
+    }
+    if (prints_as_itself(c)) {
+      glyphs.back() += static_cast<char>(c);
+      ++at;
+      continue;
+    }
+    bool known = false;
+    for (const auto& [command, glyph] : glyph_commands) {
+      if (tex.compare(at, command.size(), command) == 0) {
+        glyphs.back() += glyph;
+        at += command.size();
+        known = true;
+        break;
+      }
+    }
+    if (!known) {
+      ADD_FAILURE() << "unknown text at " << at << " of label " << tex;
+      return "";
+    }
+  }
+  std::string symbols;
+  for (const std::string& glyph : glyphs) {
+    if (!symbols.empty()) symbols += ',';
+    if (glyph.size() == 1) {
+      symbols += glyph;
+    } else if (glyph.size() == 2 && glyph[0] == '^' && glyph[1] >= '@' && glyph[1] <= '_') {
+      symbols += static_cast<char>(glyph[1] - '@');
+    } else if (glyph == "^?") {
+      symbols += '\x7f';
+    } else {
+      ADD_FAILURE() << "not one symbol: \"" << glyph << "\" in label " << tex;
+    }
+  }
+  return symbols;
+}
+
+// Every byte, alone as the alphabet of one state, reads back from its loop's
+// label.
+TEST(TikzWriter, EveryByteReadsBack) {
+  for (int c = 1; c < 256; ++c) {
+    const std::string alphabet(1, static_cast<char>(c));
+    const tikz_picture picture = read_tikz(tikz_text(parameters(1, 1, alphabet)));
+    ASSERT_EQ(picture.edges.size(), 1u) << "byte " << c;
+    EXPECT_EQ(read_label(picture.edges[0].label), alphabet)
+        << "byte " << c << " written as " << picture.edges[0].label;
+  }
+}
+
+// The fragment's lines: the comment naming what it needs, one environment,
+// one state node per state in order (state 0 alone accepting), the start
+// arrow, and one curve per transition line of the GasTeX picture.
+void WellFormedTest(int n, int b) {
+  SCOPED_TRACE("n = " + std::to_string(n) + ", b = " + std::to_string(b));
+  const run_parameters params = parameters(n, b);
+  const tikz_picture picture = read_tikz(tikz_text(params));
+  EXPECT_EQ(
+      picture.preamble,
+      std::vector<std::string>{
+          "% TikZ picture by moddfa; needs \\usepackage{tikz} and \\usetikzlibrary{automata}"});
+  EXPECT_TRUE(picture.postamble.empty());
+  ASSERT_EQ(picture.nodes.size(), static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    EXPECT_EQ(picture.nodes[static_cast<std::size_t>(k)].state, k);
+    EXPECT_EQ(picture.nodes[static_cast<std::size_t>(k)].accepting, k == 0);
+  }
+  EXPECT_EQ(picture.start_arrows, n > 0 ? 1 : 0);
+  const std::string gastex = written([&](output_stream* out) { write_picture(out, params); });
+  EXPECT_EQ(picture.edges.size(), read_gastex_edges(gastex).size());
+}
+
+TEST(TikzWriter, FragmentIsWellFormed) {
+  WellFormedTest(0, 2);
+  WellFormedTest(1, 2);
+  WellFormedTest(12, 10);
+  // Too many edges for the layout to place whole: laid out row by row.
+  WellFormedTest(300, 7);
+}
+
+TEST(TikzWriter, StandaloneDocumentHoldsTheFragment) {
+  for (int n : {0, 5}) {
+    const std::string fragment = tikz_text(parameters(n, 2));
+    const std::string document = tikz_text(parameters(n, 2, default_alphabet, true));
+    const std::string picture = fragment.substr(fragment.find('\n') + 1);
+    EXPECT_EQ(document,
+              "\\documentclass[tikz,border=2mm]{standalone}\n\\usetikzlibrary{automata}\n"
+              "\\begin{document}\n" +
+                  picture + "\\end{document}\n");
+  }
+}
+
+double distance(point a, point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The state whose centre lies nearest `p`.
+int nearest_state(const tikz_picture& picture, point p) {
+  int nearest = -1;
+  for (const tikz_node& node : picture.nodes) {
+    if (nearest < 0 || distance(p, node.centre) <
+                           distance(p, picture.nodes[static_cast<std::size_t>(nearest)].centre)) {
+      nearest = node.state;
+    }
+  }
+  return nearest;
+}
+
+// The picture read back from its text draws the transitions of the GasTeX
+// picture, in the same order and with the same labels, and every curve
+// starts and ends on the border of the states its comment names.
+void MeaningTest(int n, int b, const std::string& alphabet) {
+  SCOPED_TRACE("n = " + std::to_string(n) + ", b = " + std::to_string(b));
+  const run_parameters params = parameters(n, b, alphabet);
+  const tikz_picture picture = read_tikz(tikz_text(params));
+  const std::vector<read_edge> expected =
+      read_gastex_edges(written([&](output_stream* out) { write_picture(out, params); }));
+  ASSERT_EQ(picture.edges.size(), expected.size());
+  ASSERT_EQ(picture.nodes.size(), static_cast<std::size_t>(n));
+  ASSERT_GT(picture.node_radius, 0);
+  ASSERT_GT(picture.accepting_radius, picture.node_radius);
+  const auto border = [&](int state) {
+    return state == 0 ? picture.accepting_radius : picture.node_radius;
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const tikz_edge& edge = picture.edges[i];
+    ASSERT_EQ(edge.source, expected[i].source) << "edge " << i;
+    ASSERT_EQ(edge.target, expected[i].target) << "edge " << i;
+    ASSERT_EQ(read_label(edge.label), expected[i].label) << "edge " << i << ": " << edge.label;
+    const point source = picture.nodes[static_cast<std::size_t>(edge.source)].centre;
+    const point target = picture.nodes[static_cast<std::size_t>(edge.target)].centre;
+    // Two coordinates rounded to hundredths on each side.
+    ASSERT_NEAR(distance(edge.from, source), border(edge.source), 0.015) << "edge " << i;
+    ASSERT_NEAR(distance(edge.to, target), border(edge.target), 0.015) << "edge " << i;
+    ASSERT_EQ(nearest_state(picture, edge.from), edge.source) << "edge " << i;
+    ASSERT_EQ(nearest_state(picture, edge.to), edge.target) << "edge " << i;
+  }
+}
+
+TEST(TikzWriter, MeansWhatTheGasTeXPictureMeans) {
+  // Every byte but the line feed, which would split a GasTeX line (it reads
+  // back alone in EveryByteReadsBack); the comma is among them.
+  std::string wide;
+  for (int c = 1; c < 256; ++c) {
+    if (c != '\n') wide += static_cast<char>(c);
+  }
+  // Up to 36 states on the grid, then on the circle; from about 1024 edges
+  // laid out row by row.
+  for (int n : {1, 2, 3, 5, 7, 12, 40, 97}) {
+    for (int b : {1, 2, 3, 10, 16}) MeaningTest(n, b, "0123456789ABCDEF");
+    for (int b : {7, 36, 100, 254}) MeaningTest(n, b, wide);
+  }
+}
+
+}  // namespace
