@@ -257,16 +257,20 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
 }
 
 // One line per loop or edge of a routed row: the states by name, the bend
-// or the loop's direction, and the label.
-void write_routed_edges(output_stream* out, std::int32_t k, const transition_row& row,
-                        const routed_row& routes, std::int32_t n, state_text* source,
-                        state_text* target) {
+// or the loop's direction, and the label. The state texts live in locals
+// for the row, so that they stay in registers: the line's bytes are stored
+// through a char pointer, which could alias anything whose address escaped.
+void write_routed_edges(output_stream* out, std::int32_t k, decimal_text source,
+                        const transition_row& row, const routed_row& routes, std::int32_t n,
+                        state_text* last_target) {
+  decimal_text target = last_target->text;
+  std::int64_t previous = last_target->value;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const routed_edge& edge = routes.edges[i];
     p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
     p = append_literal(p, "\\draw[->] (q");
-    p = append_decimal_text(p, text_of(source, k));
+    p = append_decimal_text(p, source);
     switch (edge.route) {
       case edge_route::loop: {
         const double direction = loop_direction_degrees(k, n);
@@ -290,13 +294,19 @@ void write_routed_edges(output_stream* out, std::int32_t k, const transition_row
     p = append_label(p, row.labels[i].label);
     if (edge.route == edge_route::loop) {
       p = append_literal(p, "} ();\n");
-    } else {
-      p = append_literal(p, "} (q");
-      p = append_decimal_text(p, text_of(target, edge.target));
-      p = append_literal(p, ");\n");
+      continue;
     }
+    target = edge.target == previous + 1
+                 ? next_decimal_text(target, static_cast<std::uint32_t>(previous))
+                 : to_decimal_text(static_cast<std::uint32_t>(edge.target));
+    previous = edge.target;
+    p = append_literal(p, "} (q");
+    p = append_decimal_text(p, target);
+    p = append_literal(p, ");\n");
   }
   commit_output(out, p);
+  last_target->text = target;
+  last_target->value = previous;
 }
 
 void write_transitions(output_stream* out, const run_parameters& params,
@@ -307,10 +317,12 @@ void write_transitions(output_stream* out, const run_parameters& params,
   if (routed) {
     transition_row row;
     routed_row routes;
+    decimal_text source_text = to_decimal_text(0);
     for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
+      if (k > 0) source_text = next_decimal_text(source_text, static_cast<std::uint32_t>(k - 1));
       build_transition_row(automaton, k, &row);
       route_transition_row(automaton, k, row, &routes);
-      write_routed_edges(out, k, row, routes, params.coset_size, &source, &target);
+      write_routed_edges(out, k, source_text, row, routes, params.coset_size, &target);
     }
     return;
   }

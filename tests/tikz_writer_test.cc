@@ -368,4 +368,55 @@ TEST(TikzWriter, MeansWhatTheGasTeXPictureMeans) {
   }
 }
 
+// Routed, as the largest pictures are: the text names each edge's states
+// and label, and bends it as the layout would: left where the reverse edge
+// exists, else toward the centre (left when the target lies less than half
+// the circle ahead, counter-clockwise), a loop pointing outward.
+void RoutedMeaningTest(int n, int b, const std::string& alphabet) {
+  SCOPED_TRACE("n = " + std::to_string(n) + ", b = " + std::to_string(b));
+  const run_parameters params = parameters(n, b, alphabet);
+  const std::string text =
+      written([&](output_stream* out) { write_tikz_picture_routed(out, params, true); });
+  const std::vector<read_edge> expected =
+      read_gastex_edges(written([&](output_stream* out) { write_picture(out, params); }));
+  static const std::regex edge_line(
+      R"(\\draw\[->\] \(q([0-9]+)\) to(\[[^\]]*\])? node\[w\] \{(.*)\} \((q([0-9]+))?\);)");
+  std::size_t i = 0;
+  for (const std::string& line : text_lines(text)) {
+    std::smatch match;
+    if (!std::regex_match(line, match, edge_line)) continue;
+    ASSERT_LT(i, expected.size()) << line;
+    const int source = std::stoi(match[1]);
+    const int target = match[5].matched ? std::stoi(match[5]) : source;
+    ASSERT_EQ(source, expected[i].source) << line;
+    ASSERT_EQ(target, expected[i].target) << line;
+    ASSERT_EQ(read_label(match[3]), expected[i].label) << line;
+    const std::string route = match[2];
+    if (source == target) {
+      ASSERT_EQ(route.rfind("[out=", 0), 0u) << line;
+    } else {
+      bool reverse = false;
+      for (int d = 0; d < b; ++d) reverse = reverse || (target * b + d) % n == source;
+      const double ahead = ((target - source + n) % n) / static_cast<double>(n);
+      const std::string toward_centre = ahead < 0.49   ? "[l]"
+                                        : ahead > 0.51 ? "[r]"
+                                                       : route;  // near a diameter: either
+      EXPECT_EQ(route, reverse ? "[l]" : toward_centre) << line;
+    }
+    ++i;
+  }
+  EXPECT_EQ(i, expected.size());
+}
+
+TEST(TikzWriter, RoutedEdgesMeanWhatTheGasTeXPictureMeans) {
+  std::string wide;
+  for (int c = 1; c < 256; ++c) {
+    if (c != '\n') wide += static_cast<char>(c);
+  }
+  for (int n : {1, 2, 5, 12, 97, 300}) {
+    for (int b : {1, 2, 3, 10}) RoutedMeaningTest(n, b, "0123456789ABCDEF");
+    RoutedMeaningTest(n, 254, wide);
+  }
+}
+
 }  // namespace
