@@ -1,25 +1,57 @@
 // libFuzzer target: the input, split on zero bytes, is an argument vector
-// (the first piece is the name, at most six entries). The whole tool runs
-// in-process on memory streams, and the promises about its output are
-// checked against the arguments, with strtol as the judge of numbers.
+// (the first piece is the name, a handful of entries at most). The whole
+// tool runs in-process on memory streams, and its result is held against a
+// judge of its own: a small reading of the option rule, with strtol reading
+// the numbers, that says which run the arguments ask for. Then:
+//   - the status is 0 or 1, and a nameless run fails silently;
+//   - a failure writes nothing on standard output and exactly the one
+//     message the judge expects, entries quoted as typed;
+//   - a success writes nothing on standard error; help begins with the
+//     usage line, the version is one line;
+//   - a picture is well formed for its format, with one node per state and
+//     one transition per non-empty label: the GasTeX lines exactly, the
+//     TikZ and DOT texts by their structure (balanced groups and
+//     environments, escaped labels, a parsed DOT graph), as those writers
+//     choose their geometry and escapes freely;
+//   - --standalone wraps the same picture (and changes nothing for DOT);
+//   - TikZ and DOT pictures laid out row by row are also checked with their
+//     curves left to TikZ or Graphviz, as the tool draws far larger ones.
+// Pictures too large to draw quickly are only parsed, and the parse must
+// ask for the judge's picture.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "command_line.h"
+#include "dot_writer.h"
 #include "output_stream.h"
+#include "picture_layout.h"
+#include "picture_writer.h"
+#include "routed_edges.h"
+#include "run_parameters.h"
+#include "tikz_writer.h"
 
 namespace {
 
-constexpr std::size_t max_entries = 6;
-// Larger pictures are only checked, not written: the cost of an input must
-// stay small. A picture has n node lines and n * min(n, b) transitions.
-constexpr long max_lines = 20000;
+constexpr std::size_t max_entries = 8;
+// Larger pictures are only parsed, not drawn, so that one input stays
+// fast: a picture has n node lines and n * min(n, b) transition lines.
+constexpr std::int64_t max_lines = 1000;
+// The TikZ and DOT layouts place the labels of pictures of up to
+// max_searched_edges transitions by a search that, under the sanitizers,
+// takes a tenth of a second at 40 transitions (where it starts to bend
+// curves anew) and up to seconds beyond; such pictures are drawn only up to
+// this many. Larger ones are laid out row by row, in linear time, and
+// drawn up to max_lines.
+constexpr std::int64_t max_searched_edges_drawn = 40;
 
 [[noreturn]] void broken(const char* promise) {
   std::fprintf(stderr, "broken promise: %s\n", promise);
@@ -30,14 +62,849 @@ void expect(bool holds, const char* promise) {
   if (!holds) broken(promise);
 }
 
-// The entry read as strtol reads it, if it fits a signed 32-bit integer.
-bool fits_32_bits(const std::string& entry, long* value) {
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool starts_with(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// ---------------------------------------------------------------------------
+// The judge.
+
+enum class outcome { silent, failure, help, version, draw };
+
+struct expectation {
+  outcome kind = outcome::failure;
+  std::string message;  // for a failure: all of standard error
+  std::string format = "gastex";
+  bool standalone = false;
+  long n = 0;
+  long b = 2;
+  std::string alphabet{default_alphabet};
+};
+
+// The entry as strtol reads it, if that fits a signed 32-bit integer.
+bool read_number(const std::string& entry, long* value) {
   *value = std::strtol(entry.c_str(), nullptr, 10);
   return *value >= INT32_MIN && *value <= INT32_MAX;
 }
 
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+expectation judge(const std::vector<std::string>& args) {
+  expectation e;
+  if (args.empty() || (args.size() == 1 && args[0].empty())) {
+    e.kind = outcome::silent;
+    return e;
+  }
+  const std::string& name = args[0];
+  const std::string head = name + " ERROR: ";
+  const std::string try_help = "\nTry '" + name + " --help' for more information.\n";
+  const std::string formats = "gastex, tikz or dot";
+
+  std::string option_error;  // the first one's message
+  auto note = [&](const std::string& message) {
+    if (option_error.empty()) option_error = message;
+  };
+  // A format in the next entry, unless that looks like an option itself.
+  auto format_from_next = [&](std::size_t* i, const std::string& option) {
+    if (*i + 1 < args.size() && !starts_with(args[*i + 1], "-")) {
+      e.format = args[++*i];
+    } else {
+      note(head + option + " needs a format: " + formats + "\n");
+    }
+  };
+
+  bool help = false;
+  bool version = false;
+  bool operands_only = false;
+  std::vector<std::string> operands;
+  for (std::size_t i = 1; i < args.size() && operands.size() < 3; ++i) {
+    const std::string& arg = args[i];
+    const bool dashed = !operands_only && starts_with(arg, "-");
+    if (dashed && arg == "--") {
+      operands_only = true;
+    } else if (dashed && arg.size() > 2 && arg[1] == '-' && is_letter(arg[2])) {
+      const std::size_t equals = arg.find('=');
+      const std::string key = arg.substr(0, equals);
+      if (key == "--format") {
+        if (equals == std::string::npos) {
+          format_from_next(&i, key);
+        } else if (equals + 1 == arg.size()) {
+          note(head + key + " needs a format: " + formats + "\n");
+        } else {
+          e.format = arg.substr(equals + 1);
+        }
+      } else if (key != "--help" && key != "--version" && key != "--standalone") {
+        note(head + "unknown option " + arg + try_help);
+      } else if (equals != std::string::npos) {
+        note(head + "no value allowed in " + arg + try_help);
+      } else {
+        (key == "--help" ? help : key == "--version" ? version : e.standalone) = true;
+      }
+    } else if (dashed && operands.empty() && arg.size() > 1 && is_letter(arg[1])) {
+      for (std::size_t j = 1; j < arg.size(); ++j) {
+        const char letter = arg[j];
+        if (letter == 'f') {
+          if (j + 1 < arg.size()) {
+            e.format = arg.substr(j + 1);
+          } else {
+            format_from_next(&i, "-f");
+          }
+          break;
+        }
+        if (letter != 'h' && letter != 'V' && letter != 's') {
+          note(head + "unknown option " + arg + try_help);
+          break;
+        }
+        (letter == 'h' ? help : letter == 'V' ? version : e.standalone) = true;
+      }
+    } else {
+      operands.push_back(arg);
+    }
+  }
+
+  if (help) {
+    e.kind = outcome::help;
+    return e;
+  }
+  e.kind = outcome::failure;
+  if (!option_error.empty()) {
+    e.message = option_error;
+    return e;
+  }
+  if (e.format != "gastex" && e.format != "tikz" && e.format != "dot") {
+    e.message = head + "unknown format " + e.format + "; the formats are " + formats + "\n";
+    return e;
+  }
+  if (version) {
+    e.kind = outcome::version;
+    return e;
+  }
+  if (operands.empty()) {
+    e.message = head + "no coset size given\n";
+    return e;
+  }
+  if (!read_number(operands[0], &e.n) || e.n < 0) {
+    e.message = head + operands[0] + " is not a coset size\n";
+    return e;
+  }
+  if (operands.size() >= 2 && (!read_number(operands[1], &e.b) || e.b < 1)) {
+    e.message = head + operands[1] +
+                " is not a legal base of a numbering system\n   (must be a positive integer)\n";
+    return e;
+  }
+  if (operands.size() == 2 && e.b > 16) {
+    e.message = head + "for a base > 16, an alphabet must be specified!\n";
+    return e;
+  }
+  if (operands.size() == 3) e.alphabet = operands[2];
+  if (static_cast<std::size_t>(e.b) > e.alphabet.size()) {
+    e.message = head + "the alphabet has to be as big as the base\n";
+    return e;
+  }
+  std::string sorted = e.alphabet;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+    e.message = head + "the alphabet may not contain the same character multiple times\n";
+    return e;
+  }
+  e.kind = outcome::draw;
+  return e;
+}
+
+// One transition of the picture: the symbols of the digits from `source`
+// to `target`, ascending, joined by commas.
+struct expected_edge {
+  long source;
+  long target;
+  std::string label;
+  bool operator<(const expected_edge& other) const {
+    return std::tie(source, target, label) < std::tie(other.source, other.target, other.label);
+  }
+  bool operator==(const expected_edge& other) const = default;
+};
+
+// Every transition, by source and then by target, straight from the rule
+// that digit d takes state k to (k * b + d) mod n.
+std::vector<expected_edge> expected_edges(const expectation& e) {
+  std::vector<expected_edge> edges;
+  for (long k = 0; k < e.n; ++k) {
+    std::map<long, std::string> row;
+    for (long d = 0; d < e.b; ++d) {
+      std::string& label = row[(k * e.b + d) % e.n];
+      if (!label.empty()) label += ',';
+      label += e.alphabet[static_cast<std::size_t>(d)];
+    }
+    for (auto& [target, label] : row) edges.push_back({k, target, std::move(label)});
+  }
+  return edges;
+}
+
+run_parameters parameters_of(const expectation& e, bool standalone) {
+  run_parameters params;
+  params.coset_size = static_cast<std::int32_t>(e.n);
+  params.base = static_cast<std::int32_t>(e.b);
+  params.alphabet = e.alphabet;
+  params.standalone = standalone;
+  return params;
+}
+
+// The format's writer called directly: to compare a standalone document
+// with the fragment it wraps, and to draw TikZ and DOT pictures with their
+// curves left to TikZ or Graphviz (`routed`), which the tool does only for
+// pictures far larger than an input here may ask for.
+std::string written_picture(const expectation& e, bool standalone, bool routed) {
+  const run_parameters params = parameters_of(e, standalone);
+  std::string text;
+  auto out = std::make_unique<output_stream>();
+  init_memory_stream(out.get(), &text);
+  if (e.format == "tikz") {
+    write_tikz_picture_routed(out.get(), params, routed);
+  } else if (e.format == "dot") {
+    write_dot_graph_routed(out.get(), params, routed);
+  } else {
+    write_picture(out.get(), params);
+  }
+  flush_output(out.get());
+  return text;
+}
+
+// A state number as written: decimal digits without a leading zero.
+bool read_state(std::string_view text, std::size_t* at, long* value) {
+  const std::size_t start = *at;
+  *value = 0;
+  while (*at < text.size() && is_digit(text[*at]) && *at - start < 10) {
+    *value = *value * 10 + (text[*at] - '0');
+    ++*at;
+  }
+  return *at > start && (*at == start + 1 || text[start] != '0');
+}
+
+// ---------------------------------------------------------------------------
+// GasTeX: the text is fixed but for the node coordinates, so it is read
+// exactly, labels verbatim (they may hold any byte, line feeds included).
+
+struct text_reader {
+  std::string_view text;
+  std::size_t at = 0;
+  bool take(std::string_view piece) {
+    if (text.substr(at, piece.size()) != piece) return false;
+    at += piece.size();
+    return true;
+  }
+  // A node coordinate: an integer inside the 140 by 140 box, off its edge.
+  bool take_coordinate() {
+    long value = 0;
+    return read_state(text, &at, &value) && value >= 10 && value <= 130;
+  }
+};
+
+void check_gastex_fragment(std::string_view text, const expectation& e,
+                           const std::vector<expected_edge>& edges) {
+  text_reader reader{text};
+  expect(reader.take("\\begin{picture}(140,140)(0,0)\n"), "gastex: the picture opens");
+  for (long i = 0; i < e.n; ++i) {
+    const std::string state = std::to_string(i);
+    expect(reader.take(i == 0 ? "\t\\node[Nmarks=ir](q0)(" : "\t\\node(q" + state + ")("),
+           "gastex: one node line per state, state 0 initial and final");
+    expect(reader.take_coordinate() && reader.take(",") && reader.take_coordinate(),
+           "gastex: a node sits inside the picture");
+    expect(reader.take("){" + state + "}\n"), "gastex: a node shows its number");
+  }
+  expect(reader.take("\n"), "gastex: an empty line follows the nodes");
+  for (const expected_edge& edge : edges) {
+    const std::string source = std::to_string(edge.source);
+    const std::string line = edge.source == edge.target
+                                 ? "\t\\drawloop(q" + source + "){" + edge.label + "}\n"
+                                 : "\t\\drawedge[curvedepth=4.0](q" + source + ",q" +
+                                       std::to_string(edge.target) + "){" + edge.label + "}\n";
+    expect(reader.take(line), "gastex: one transition line per label, in order, verbatim");
+  }
+  expect(reader.take("\\end{picture}\n\n") && reader.at == text.size(),
+         "gastex: the picture closes and ends the text");
+}
+
+void check_gastex(const std::string& text, const expectation& e,
+                  const std::vector<expected_edge>& edges) {
+  if (!e.standalone) {
+    check_gastex_fragment(text, e, edges);
+    return;
+  }
+  const std::string fragment = written_picture(e, false, false);
+  const std::size_t line_end = text.find('\n');
+  expect(starts_with(text, "\\documentclass[") && line_end != std::string::npos &&
+             ends_with(text.substr(0, line_end), "]{standalone}"),
+         "gastex standalone: a standalone-class document");
+  const std::string preamble = "\\usepackage{gastex}\n\\begin{document}\n";
+  const std::size_t body = line_end + 1 + preamble.size();
+  expect(text.compare(line_end + 1, preamble.size(), preamble) == 0,
+         "gastex standalone: loads gastex and begins the document");
+  expect(text.compare(body, fragment.size(), fragment) == 0,
+         "gastex standalone: the fragment, byte for byte");
+  check_gastex_fragment(fragment, e, edges);
+  const std::string_view tail = std::string_view(text).substr(body + fragment.size());
+  expect(ends_with(tail, "\\end{document}\n") && tail.find("picture") == std::string::npos,
+         "gastex standalone: the document ends after the picture");
+}
+
+// ---------------------------------------------------------------------------
+// TikZ: read as TeX reads it, so that balance and escapes are checked on
+// tokens, not on bytes.
+
+enum class tex_kind { control, open, close, comma, special, comment, character };
+
+struct tex_token {
+  tex_kind kind;
+  std::size_t at;
+  std::size_t size;
+};
+
+// The token that starts at text[at].
+// REQUIRES: at < text.size()
+tex_token tex_token_at(std::string_view text, std::size_t at) {
+  switch (text[at]) {
+    case '\\': {
+      // A control word (letters) or a control symbol (one other byte).
+      std::size_t size = std::min<std::size_t>(2, text.size() - at);
+      if (size == 2 && is_letter(text[at + 1])) {
+        while (at + size < text.size() && is_letter(text[at + size])) ++size;
+      }
+      return {tex_kind::control, at, size};
+    }
+    case '%':
+      return {tex_kind::comment, at, std::min(text.find('\n', at), text.size()) - at};
+    case '{':
+      return {tex_kind::open, at, 1};
+    case '}':
+      return {tex_kind::close, at, 1};
+    case ',':
+      return {tex_kind::comma, at, 1};
+    case '#':
+    case '$':
+    case '&':
+    case '^':
+    case '_':
+    case '~':
+      return {tex_kind::special, at, 1};
+    default:
+      return {tex_kind::character, at, 1};
+  }
+}
+
+// Checks the groups and specials of the whole text and returns its
+// environments as "+name" and "-name" in the order they begin and end.
+std::vector<std::string> tex_environments(std::string_view text) {
+  std::vector<std::string> events;
+  std::vector<std::string> open;
+  long depth = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const tex_token token = tex_token_at(text, at);
+    at += token.size;
+    expect(token.kind != tex_kind::special, "tikz: no TeX special character stands raw");
+    if (token.kind == tex_kind::open) ++depth;
+    if (token.kind == tex_kind::close) expect(--depth >= 0, "tikz: no group closes unopened");
+    const std::string_view word = text.substr(token.at, token.size);
+    if (token.kind != tex_kind::control || (word != "\\begin" && word != "\\end")) continue;
+    expect(at < text.size() && text[at] == '{', "tikz: an environment is named in braces");
+    const std::size_t name_end = text.find('}', at);
+    expect(name_end != std::string_view::npos, "tikz: an environment's name closes");
+    const std::string name(text.substr(at + 1, name_end - at - 1));
+    if (word == "\\begin") {
+      open.push_back(name);
+      events.push_back("+" + name);
+    } else {
+      expect(!open.empty() && open.back() == name, "tikz: environments nest");
+      open.pop_back();
+      events.push_back("-" + name);
+    }
+  }
+  expect(depth == 0 && open.empty(), "tikz: every group and environment is closed");
+  return events;
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    expect(end != std::string_view::npos, "tikz: every line ends with a line feed");
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// A state node line, `\node[state...] (qI) at (...) {I};`; returns I.
+long tikz_node_state(std::string_view line, long n) {
+  const std::size_t options_end = line.find(']');
+  expect(options_end != std::string_view::npos, "tikz: a state node's options close");
+  std::size_t at = options_end + 1;
+  while (at < line.size() && line[at] == ' ') ++at;
+  long state = 0;
+  expect(line.substr(at, 2) == "(q", "tikz: a state node is named q and its number");
+  at += 2;
+  expect(read_state(line, &at, &state) && line.substr(at, 1) == ")" && state < n,
+         "tikz: a state node is named q and its number");
+  expect(ends_with(line, "{" + std::to_string(state) + "};"),
+         "tikz: a state node shows its number");
+  const bool accepting = line.substr(0, options_end).find("accepting") != std::string_view::npos;
+  expect(accepting == (state == 0), "tikz: state 0 and only state 0 is accepting");
+  return state;
+}
+
+// The states of `(qK) ... (qT)`, or of `(qK) ... ()` for a loop, in a
+// line that leaves its curve to TikZ.
+void tikz_route_states(std::string_view line, long n, expected_edge* edge) {
+  std::size_t at = line.find("(q");
+  expect(at != std::string_view::npos, "tikz: a transition starts at a state");
+  at += 2;
+  expect(read_state(line, &at, &edge->source) && line.substr(at, 1) == ")" && edge->source < n,
+         "tikz: a transition starts at a state");
+  at = line.rfind('(');
+  if (line.substr(at, 2) == "()") {
+    edge->target = edge->source;
+    return;
+  }
+  at += 2;
+  expect(line.substr(at - 1, 1) == "q" && read_state(line, &at, &edge->target) &&
+             line.substr(at, 1) == ")" && edge->target < n,
+         "tikz: a transition ends at a state");
+}
+
+// Reads a transition line: its states, from its `% qK -> qT` comment where
+// it draws the layout's curve, or from the nodes it joins; and its label's
+// pieces, between the commas at the top level of the line's last group.
+// False for a line with neither comment nor label (the start arrow).
+bool tikz_edge(std::string_view line, long n, expected_edge* edge,
+               std::vector<std::string_view>* pieces) {
+  constexpr std::size_t none = std::string_view::npos;
+  std::size_t label_open = none;
+  std::size_t label_close = none;
+  std::size_t comment = none;
+  long depth = 0;
+  for (std::size_t at = 0; at < line.size() && comment == none;) {
+    const tex_token token = tex_token_at(line, at);
+    if (token.kind == tex_kind::comment) comment = at;
+    if (token.kind == tex_kind::open && depth++ == 0) label_open = at;
+    if (token.kind == tex_kind::close && --depth == 0) label_close = at;
+    at += token.size;
+  }
+  if (comment == none && label_close == none) return false;
+  if (comment == none) {
+    tikz_route_states(line, n, edge);
+  } else {
+    std::string_view text = line.substr(comment + 1);
+    while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+    std::size_t at = 1;
+    expect(starts_with(text, "q") && read_state(text, &at, &edge->source) &&
+               text.substr(at, 5) == " -> q",
+           "tikz: a transition line's comment names its states");
+    at += 5;
+    expect(read_state(text, &at, &edge->target) && at == text.size() && edge->source < n &&
+               edge->target < n,
+           "tikz: a transition line's comment names its states");
+  }
+  expect(label_close != none && label_open < label_close,
+         "tikz: a transition line has its label in braces");
+  pieces->clear();
+  std::size_t piece_start = label_open + 1;
+  depth = 0;
+  for (std::size_t at = label_open + 1; at < label_close;) {
+    const tex_token token = tex_token_at(line, at);
+    if (token.kind == tex_kind::open) ++depth;
+    if (token.kind == tex_kind::close) --depth;
+    if (token.kind == tex_kind::comma && depth == 0) {
+      pieces->push_back(line.substr(piece_start, at - piece_start));
+      piece_start = at + 1;
+    }
+    at += token.size;
+  }
+  pieces->push_back(line.substr(piece_start, label_close - piece_start));
+  return true;
+}
+
+// From \begin{tikzpicture} to the line feed after \end{tikzpicture}.
+std::string_view tikz_picture_text(std::string_view text) {
+  const std::string_view closing = "\\end{tikzpicture}\n";
+  const std::size_t begin = text.find("\\begin{tikzpicture}");
+  const std::size_t end = text.find(closing);
+  expect(begin < end && end != std::string_view::npos, "tikz: the picture opens and closes");
+  return text.substr(begin, end + closing.size() - begin);
+}
+
+void check_tikz(const std::string& text, const expectation& e,
+                const std::vector<expected_edge>& edges, bool routed) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    expect(c == '\n' || (byte >= 32 && byte != 127), "tikz: no control character stands raw");
+  }
+  const std::vector<std::string> environments = tex_environments(text);
+  const std::vector<std::string> picture_only = {"+tikzpicture", "-tikzpicture"};
+  const std::vector<std::string> in_document = {"+document", "+tikzpicture", "-tikzpicture",
+                                                "-document"};
+  expect(environments == (e.standalone ? in_document : picture_only),
+         "tikz: one tikzpicture, inside a document when standalone");
+
+  const std::vector<std::string_view> lines = lines_of(text);
+  std::size_t begin = 0;
+  while (begin < lines.size() && !starts_with(lines[begin], "\\begin{tikzpicture}")) ++begin;
+  std::size_t end = begin;
+  while (end < lines.size() && lines[end] != "\\end{tikzpicture}") ++end;
+  expect(end < lines.size(), "tikz: the picture's environment has lines of its own");
+  bool loads_automata = false;
+  for (std::size_t i = 0; i < begin; ++i) {
+    loads_automata =
+        loads_automata || (lines[i].find("\\usetikzlibrary{") != std::string_view::npos &&
+                           lines[i].find("automata") != std::string_view::npos);
+  }
+  expect(loads_automata, "tikz: the text names or loads the automata library");
+  if (e.standalone) {
+    expect(starts_with(lines[0], "\\documentclass") &&
+               lines[0].find("{standalone}") != std::string_view::npos,
+           "tikz standalone: a standalone-class document");
+    expect(lines.back() == "\\end{document}", "tikz standalone: nothing after the document");
+    const std::string fragment = written_picture(e, false, routed);
+    expect(tikz_picture_text(text) == tikz_picture_text(fragment),
+           "tikz standalone: the fragment's picture, byte for byte");
+  } else {
+    for (std::size_t i = 0; i < begin; ++i) {
+      expect(starts_with(lines[i], "%"), "tikz: only comments before the picture");
+    }
+    expect(end + 1 == lines.size(), "tikz: nothing after the picture");
+  }
+
+  std::vector<bool> seen(static_cast<std::size_t>(e.n), false);
+  std::size_t next_edge = 0;
+  int start_arrows = 0;
+  std::vector<std::string_view> pieces;
+  for (std::size_t i = begin + 1; i < end; ++i) {
+    const std::string_view line = lines[i];
+    if (starts_with(line, "\\node")) {
+      expect(starts_with(line, "\\node[state"), "tikz: every node line is a state");
+      const long state = tikz_node_state(line, e.n);
+      expect(!seen[static_cast<std::size_t>(state)], "tikz: one node line per state");
+      seen[static_cast<std::size_t>(state)] = true;
+      continue;
+    }
+    if (!starts_with(line, "\\draw")) continue;
+    expected_edge drawn{};
+    if (!tikz_edge(line, e.n, &drawn, &pieces)) {
+      expect(++start_arrows == 1 && e.n > 0, "tikz: one line without a label, the start arrow");
+      continue;
+    }
+    expect(next_edge < edges.size(), "tikz: one transition line per label");
+    const expected_edge& edge = edges[next_edge++];
+    expect(drawn.source == edge.source && drawn.target == edge.target,
+           "tikz: the transitions in the GasTeX picture's order");
+    const std::size_t symbols = (edge.label.size() + 1) / 2;
+    expect(pieces.size() == symbols, "tikz: a label holds its symbols, separated by commas");
+    for (std::size_t s = 0; s < symbols; ++s) {
+      const char symbol = edge.label[2 * s];
+      if (std::isalnum(static_cast<unsigned char>(symbol)) != 0) {
+        expect(pieces[s] == std::string_view(&symbol, 1),
+               "tikz: a letter or digit stands as typed");
+      }
+    }
+  }
+  expect(std::count(seen.begin(), seen.end(), true) == e.n, "tikz: one node line per state");
+  expect(next_edge == edges.size(), "tikz: one transition line per label");
+}
+
+// ---------------------------------------------------------------------------
+// DOT: tokenized and parsed as Graphviz reads a graph.
+
+// Views into the graph's text, which outlives them.
+struct dot_token {
+  bool quoted = false;  // a "..." string, kept without its quotes
+  bool punctuation = false;
+  std::string_view text;
+};
+
+bool is_id_start(char c) {
+  return is_letter(c) || c == '_' || static_cast<unsigned char>(c) >= 128;
+}
+
+bool dot_tokens(std::string_view text, std::vector<dot_token>* tokens) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++at;
+    } else if (c == '/' && next == '/') {
+      at = std::min(text.find('\n', at), text.size());
+    } else if (c == '/' && next == '*') {
+      const std::size_t end = text.find("*/", at + 2);
+      if (end == std::string_view::npos) return false;
+      at = end + 2;
+    } else if (c == '"') {
+      std::size_t end = at + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      if (end >= text.size()) return false;
+      tokens->push_back({true, false, text.substr(at + 1, end - at - 1)});
+      at = end + 1;
+    } else if (c == '-' && next == '>') {
+      tokens->push_back({false, true, text.substr(at, 2)});
+      at += 2;
+    } else if (std::string_view("{}[]=;,").find(c) != std::string_view::npos) {
+      tokens->push_back({false, true, text.substr(at, 1)});
+      ++at;
+    } else if (is_id_start(c)) {
+      std::size_t end = at + 1;
+      while (end < text.size() && (is_id_start(text[end]) || is_digit(text[end]))) ++end;
+      tokens->push_back({false, false, text.substr(at, end - at)});
+      at = end;
+    } else {
+      // A numeral: -?(.digits | digits(.digits?)?), not run into a name.
+      std::size_t end = at + (c == '-' ? 1 : 0);
+      const std::size_t digits_start = end;
+      while (end < text.size() && is_digit(text[end])) ++end;
+      bool has_digit = end > digits_start;
+      if (end < text.size() && text[end] == '.') {
+        ++end;
+        const std::size_t fraction = end;
+        while (end < text.size() && is_digit(text[end])) ++end;
+        has_digit = has_digit || end > fraction;
+      }
+      if (!has_digit || (end < text.size() && is_id_start(text[end]))) return false;
+      tokens->push_back({false, false, text.substr(at, end - at)});
+      at = end;
+    }
+  }
+  return true;
+}
+
+using dot_attributes = std::vector<std::pair<std::string_view, dot_token>>;
+
+// The attribute's value, or null; the last one given counts.
+const dot_token* attribute(const dot_attributes& attributes, std::string_view key) {
+  const dot_token* value = nullptr;
+  for (const auto& [name, given] : attributes) {
+    if (name == key) value = &given;
+  }
+  return value;
+}
+
+struct dot_edge {
+  std::string_view from;
+  std::string_view to;
+  std::size_t attributes;  // in edge_attributes, shared along a chain a -> b -> c
+};
+
+struct dot_graph {
+  std::map<std::string_view, dot_attributes> nodes;  // by name, one statement each
+  std::vector<dot_attributes> edge_attributes;
+  std::vector<dot_edge> edges;
+  std::string_view default_shape;
+};
+
+bool same_word(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == y;
+         });
+}
+
+// Graphviz's keywords, in any case.
+bool is_keyword(const dot_token& token) {
+  if (token.quoted || token.punctuation) return false;
+  for (const char* word : {"node", "edge", "graph", "digraph", "subgraph", "strict"}) {
+    if (same_word(token.text, word)) return true;
+  }
+  return false;
+}
+
+// The grammar's parts that a flat graph uses; subgraphs and ports are not
+// expected and fail the parse.
+struct dot_parser {
+  const std::vector<dot_token>& tokens;
+  std::size_t at = 0;
+
+  bool punctuation(std::string_view p) const {
+    return at < tokens.size() && tokens[at].punctuation && tokens[at].text == p;
+  }
+  bool take(std::string_view p) {
+    if (!punctuation(p)) return false;
+    ++at;
+    return true;
+  }
+  bool id() const {
+    return at < tokens.size() && !tokens[at].punctuation && !is_keyword(tokens[at]);
+  }
+  bool keyword(std::string_view word) const {
+    return at < tokens.size() && is_keyword(tokens[at]) && same_word(tokens[at].text, word);
+  }
+
+  bool attribute_lists(dot_attributes* attributes) {
+    while (take("[")) {
+      while (!take("]")) {
+        if (!id()) return false;
+        const std::string_view key = tokens[at++].text;
+        if (!take("=") || !id()) return false;
+        attributes->emplace_back(key, tokens[at++]);
+        if (!take(",")) take(";");
+      }
+    }
+    return true;
+  }
+
+  bool statement(dot_graph* graph) {
+    if (keyword("graph") || keyword("node") || keyword("edge")) {
+      const bool node = keyword("node");
+      ++at;
+      dot_attributes defaults;
+      if (!punctuation("[") || !attribute_lists(&defaults)) return false;
+      const dot_token* shape = attribute(defaults, "shape");
+      if (node && shape != nullptr) graph->default_shape = shape->text;
+      return true;
+    }
+    if (!id()) return false;
+    const std::string_view name = tokens[at++].text;
+    if (take("=")) {
+      if (!id()) return false;
+      ++at;
+      return true;
+    }
+    if (punctuation("->")) {
+      std::string_view from = name;
+      while (take("->")) {
+        if (!id()) return false;
+        graph->edges.push_back({from, tokens[at].text, graph->edge_attributes.size()});
+        from = tokens[at++].text;
+      }
+      graph->edge_attributes.emplace_back();
+      return attribute_lists(&graph->edge_attributes.back());
+    }
+    dot_attributes attributes;
+    if (!attribute_lists(&attributes)) return false;
+    return graph->nodes.emplace(name, std::move(attributes)).second;
+  }
+
+  bool graph(dot_graph* graph) {
+    if (keyword("strict")) ++at;
+    if (!keyword("digraph")) return false;
+    ++at;
+    if (id()) ++at;
+    if (!take("{")) return false;
+    while (!take("}")) {
+      if (!statement(graph)) return false;
+      take(";");
+    }
+    return at == tokens.size();
+  }
+};
+
+// The text a label shows: a DOT string whose only escapes are \" and \\
+// (any other backslash would be a Graphviz label escape such as \n or \N).
+bool dot_label_text(const dot_token& value, std::string* text) {
+  text->clear();
+  if (!value.quoted) {
+    *text = std::string(value.text);
+    return true;
+  }
+  for (std::size_t i = 0; i < value.text.size(); ++i) {
+    char c = value.text[i];
+    if (c == '\\') {
+      if (i + 1 == value.text.size()) return false;
+      c = value.text[++i];
+      if (c != '\\' && c != '"') return false;
+    }
+    *text += c;
+  }
+  return true;
+}
+
+void check_dot(const std::string& text, const expectation& e,
+               const std::vector<expected_edge>& edges, bool routed) {
+  if (e.standalone) {
+    expect(text == written_picture(e, false, routed), "dot: --standalone changes nothing");
+  }
+  std::vector<dot_token> tokens;
+  expect(dot_tokens(text, &tokens), "dot: the text is made of DOT tokens");
+  dot_graph graph;
+  dot_parser parser{tokens};
+  expect(parser.graph(&graph), "dot: one digraph, balanced, and nothing after it");
+  if (e.n == 0) {
+    expect(graph.nodes.empty() && graph.edges.empty(), "dot: no states, no nodes, no edges");
+    return;
+  }
+
+  // A state's node shows its number (its name, when it has no label).
+  std::map<std::string_view, long> state_of;
+  std::vector<std::string_view> others;
+  std::string label;
+  for (const auto& [name, attributes] : graph.nodes) {
+    const dot_token* given = attribute(attributes, "label");
+    expect(dot_label_text(given != nullptr ? *given : dot_token{false, false, name}, &label),
+           "dot: a node label is a plain string");
+    std::size_t at = 0;
+    long state = 0;
+    if (read_state(label, &at, &state) && at == label.size() && state < e.n) {
+      state_of[name] = state;
+      const dot_token* shape = attribute(attributes, "shape");
+      const std::string_view drawn = shape != nullptr ? shape->text : graph.default_shape;
+      expect((drawn == "doublecircle") == (state == 0),
+             "dot: state 0 and only state 0 is a double circle");
+    } else {
+      others.push_back(name);
+    }
+  }
+  std::vector<long> states;
+  states.reserve(state_of.size());
+  for (const auto& [name, state] : state_of) states.push_back(state);
+  std::sort(states.begin(), states.end());
+  expect(static_cast<long>(states.size()) == e.n &&
+             std::adjacent_find(states.begin(), states.end()) == states.end(),
+         "dot: one node statement per state");
+  expect(others.size() == 1, "dot: one node besides the states, the start point");
+
+  std::vector<expected_edge> drawn;
+  int start_edges = 0;
+  for (const dot_edge& edge : graph.edges) {
+    expect(graph.nodes.count(edge.from) != 0 && graph.nodes.count(edge.to) != 0,
+           "dot: edges join declared nodes");
+    if (edge.from == others[0] || edge.to == others[0]) {
+      expect(edge.from == others[0] && state_of.count(edge.to) != 0 && state_of[edge.to] == 0 &&
+                 ++start_edges == 1,
+             "dot: one start edge, from the start point to state 0");
+      continue;
+    }
+    const dot_token* given = attribute(graph.edge_attributes[edge.attributes], "label");
+    expect(given != nullptr, "dot: a transition has a label");
+    expected_edge read{state_of[edge.from], state_of[edge.to], {}};
+    expect(dot_label_text(*given, &read.label), "dot: a label shows its symbols");
+    drawn.push_back(std::move(read));
+  }
+  expect(start_edges == 1, "dot: one start edge, from the start point to state 0");
+  std::vector<expected_edge> wanted = edges;
+  std::sort(wanted.begin(), wanted.end());
+  std::sort(drawn.begin(), drawn.end());
+  expect(drawn == wanted, "dot: one edge per label, joining its states, with its symbols");
+}
+
+// ---------------------------------------------------------------------------
+
+struct run_result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+run_result run(const std::vector<const char*>& argv, int argc) {
+  run_result result;
+  auto out = std::make_unique<output_stream>();
+  auto err = std::make_unique<output_stream>();
+  init_memory_stream(out.get(), &result.out);
+  init_memory_stream(err.get(), &result.err);
+  result.status = run_moddfa(argc, argv.data(), out.get(), err.get());
+  return result;
+}
+
+// Whether drawing the picture costs too much for one input.
+bool too_large(const expectation& e) {
+  const std::int64_t n = e.n;
+  const std::int64_t edges = n * std::min<std::int64_t>(n, e.b);
+  if (n + edges > max_lines) return true;
+  return e.format != "gastex" && edges <= max_searched_edges && edges > max_searched_edges_drawn;
 }
 
 }  // namespace
@@ -58,73 +925,65 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& entry : entries) argv.push_back(entry.c_str());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(entries.size());
+  const expectation e = judge(entries);
 
-  long n = 0;
-  const bool n_fits = argc >= 2 && fits_32_bits(entries[1], &n);
-  long b = 2;
-  if (argc >= 3 && !fits_32_bits(entries[2], &b)) b = 0;
-  // Arguments that may be options are judged only by the parser here.
-  bool may_hold_options = false;
-  for (int i = 1; i < argc && i < 4; ++i) {
-    may_hold_options = may_hold_options || (entries[i].size() >= 2 && entries[i][0] == '-' &&
-                                            !(entries[i][1] >= '0' && entries[i][1] <= '9'));
-  }
-  if (may_hold_options || (n_fits && n > 0 && b > 0 && n * (1 + std::min(n, b)) > max_lines)) {
+  if (e.kind == outcome::draw && too_large(e)) {
     run_request request;
     command_line_failure failure;
-    parse_command_line(argc, argv.data(), &request, &failure);
+    expect(parse_command_line(argc, argv.data(), &request, &failure) &&
+               request.action == requested_action::draw,
+           "the judge's picture is drawn");
+    const run_parameters& params = request.params;
+    expect(params.coset_size == e.n && params.base == e.b && params.alphabet == e.alphabet &&
+               params.standalone == e.standalone && request.format != nullptr &&
+               request.format->name == e.format,
+           "the picture is drawn with the judge's parameters");
     return 0;
   }
 
-  std::string out_text;
-  std::string err_text;
-  auto out = std::make_unique<output_stream>();
-  auto err = std::make_unique<output_stream>();
-  init_memory_stream(out.get(), &out_text);
-  init_memory_stream(err.get(), &err_text);
-  const int status = run_moddfa(argc, argv.data(), out.get(), err.get());
-
-  if (status == 1) {
-    expect(out_text.empty(), "a failed run writes no picture");
-    if (argc == 0 || (argc == 1 && entries[0].empty())) {
-      expect(err_text.empty(), "without a name, a failure is silent");
+  const run_result result = run(argv, argc);
+  expect(result.status == 0 || result.status == 1, "the status is 0 or 1");
+  switch (e.kind) {
+    case outcome::silent:
+      expect(result.status == 1 && result.out.empty() && result.err.empty(),
+             "without a name, a failure is silent");
       return 0;
-    }
-    const std::string head = entries[0] + " ERROR: ";
-    expect(err_text.compare(0, head.size(), head) == 0, "a message starts with name and ERROR");
-    const std::string rest = err_text.substr(head.size());
-    std::vector<std::string> messages = {
-        "no coset size given\n",
-        "for a base > 16, an alphabet must be specified!\n",
-        "the alphabet has to be as big as the base\n",
-        "the alphabet may not contain the same character multiple times\n",
-    };
-    if (argc >= 2) messages.push_back(entries[1] + " is not a coset size\n");
-    if (argc >= 3) {
-      messages.push_back(entries[2] +
-                         " is not a legal base of a numbering system\n"
-                         "   (must be a positive integer)\n");
-    }
-    bool known = false;
-    for (const std::string& message : messages) known = known || rest == message;
-    expect(known, "the message is one of the tool's, quoting the entry as typed");
-    if (argc >= 2 && rest == entries[1] + " is not a coset size\n") {
-      expect(!n_fits || n < 0, "only a negative or too large coset size is refused");
+    case outcome::failure:
+      expect(result.status == 1, "invalid arguments fail");
+      expect(result.out.empty(), "a failed run writes nothing on standard output");
+      expect(result.err == e.message, "a failure writes the one message the judge expects");
+      return 0;
+    case outcome::help:
+    case outcome::version:
+    case outcome::draw:
+      expect(result.status == 0, "a valid run succeeds");
+      expect(result.err.empty(), "a successful run writes nothing on standard error");
+      break;
+  }
+  if (e.kind == outcome::help) {
+    expect(starts_with(result.out, "Usage: " + entries[0] + " ") && ends_with(result.out, "\n"),
+           "help begins with the usage line");
+    for (const char* format : {"gastex", "tikz", "dot"}) {
+      expect(result.out.find(format) != std::string::npos, "help names every format");
     }
     return 0;
   }
-
-  expect(status == 0, "the status is 0 or 1");
-  expect(err_text.empty(), "a successful run writes no message");
-  expect(n_fits && n >= 0, "a picture needs a coset size that strtol reads in range");
-  const std::string opening = "\\begin{picture}(140,140)(0,0)\n";
-  expect(out_text.compare(0, opening.size(), opening) == 0, "the picture opens");
-  expect(ends_with(out_text, "\n\\end{picture}\n\n"), "the picture closes");
-  std::size_t at = opening.size();
-  for (long i = 0; i < n; ++i) {
-    expect(out_text.compare(at, 6, "\t\\node") == 0, "one node line per state");
-    at = out_text.find('\n', at) + 1;
+  if (e.kind == outcome::version) {
+    expect(result.out == "moddfa " MODDFA_VERSION "\n", "the version is one line");
+    return 0;
   }
-  expect(out_text.compare(at, 1, "\n") == 0, "an empty line follows the nodes");
+  const std::vector<expected_edge> edges = expected_edges(e);
+  if (e.format == "gastex") {
+    check_gastex(result.out, e, edges);
+    return 0;
+  }
+  const bool routed = edges_are_routed(e.n, e.b);
+  const auto check = e.format == "tikz" ? check_tikz : check_dot;
+  check(result.out, e, edges, routed);
+  // Pictures whose labels the layout does not place can have their curves
+  // drawn either way.
+  if (static_cast<std::int64_t>(edges.size()) > max_searched_edges) {
+    check(written_picture(e, e.standalone, !routed), e, edges, !routed);
+  }
   return 0;
 }
