@@ -26,13 +26,6 @@ constexpr double arrow_length_mm = 10 * arrow_size / points_per_mm;
 // own circle, whatever the node's size.
 constexpr double periphery_gap_pt = 4;
 
-// Copies a literal of a known length; a fixed-size copy is inlined.
-template <std::size_t size>
-char* append_literal(char* dest, const char (&text)[size]) {
-  std::memcpy(dest, text, size - 1);
-  return dest + size - 1;
-}
-
 // The picture's points: millimetres from the layout's lower left corner,
 // scaled to points, so that the graph's box starts at the origin.
 struct point_frame {

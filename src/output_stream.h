@@ -66,6 +66,14 @@ inline char* append_text(char* dest, std::string_view text) {
   return dest + text.size();
 }
 
+// Copies a literal of a known length and returns the end of the copy; a
+// fixed-size copy is inlined.
+template <std::size_t size>
+inline char* append_literal(char* dest, const char (&text)[size]) {
+  std::memcpy(dest, text, size - 1);
+  return dest + size - 1;
+}
+
 // "00" to "99", two bytes each.
 extern const char digit_pairs[201];
 

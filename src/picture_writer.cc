@@ -94,13 +94,6 @@ char* append_coordinate(char* p, int value, char after) {
   return p + 3;
 }
 
-// Copies a literal of a known length; a fixed-size copy is inlined.
-template <std::size_t size>
-char* append_literal(char* dest, const char (&text)[size]) {
-  std::memcpy(dest, text, size - 1);
-  return dest + size - 1;
-}
-
 }  // namespace
 
 void write_node_lines(output_stream* out, std::int32_t n) {

@@ -12,13 +12,6 @@
 
 namespace {
 
-// Copies a literal of a known length; a fixed-size copy is inlined.
-template <std::size_t size>
-char* append_literal(char* dest, const char (&text)[size]) {
-  std::memcpy(dest, text, size - 1);
-  return dest + size - 1;
-}
-
 // The TeX text of one symbol byte, padded so that it is always copied whole.
 struct symbol_text {
   char text[40];

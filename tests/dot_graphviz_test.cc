@@ -61,16 +61,6 @@ void Render(const std::string& directory, const std::vector<std::string>& args) 
   ASSERT_EQ(said, "") << args[0] << " warned";
 }
 
-std::string picture_name(const ::testing::TestParamInfo<std::vector<std::string>>& info) {
-  std::string name;
-  for (const std::string& arg : info.param) {
-    bool plain = arg.size() <= 8;
-    for (const char c : arg) plain = plain && std::isalnum(static_cast<unsigned char>(c)) != 0;
-    name += (name.empty() ? "" : "_") + (plain ? arg : std::to_string(arg.size()) + "symbols");
-  }
-  return name;
-}
-
 class RenderTest : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(RenderTest, NeatoAndDotDrawIt) {
@@ -98,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"},
                       // Labels N,\ (a backslash before the closing quote), " and n.
                       std::vector<std::string>{"3", "4", "N\"n\\"}),
-    picture_name);
+    [](const auto& info) { return picture_name(info.param); });
 
 // ---- A small JSON reader, for Graphviz's -Tjson --------------------------
 
@@ -474,14 +464,6 @@ void render_json(const run_parameters& params, rendered_graph* rendered) {
   const json_value graph = json_reader(read_file(directory + "/graph.json")).read();
   rendered->graphviz =
       read_graphviz(graph, graph_frame{rendered->layout.lower_left}, params.coset_size);
-}
-
-run_parameters parameters(int n, int b, std::string_view alphabet = default_alphabet) {
-  run_parameters params;
-  params.coset_size = n;
-  params.base = b;
-  params.alphabet = alphabet;
-  return params;
 }
 
 // The largest pictures leave their edges to Graphviz; the same text on

@@ -17,16 +17,6 @@
 
 namespace {
 
-run_parameters parameters(int n, int b, std::string_view alphabet = default_alphabet,
-                          bool standalone = false) {
-  run_parameters params;
-  params.coset_size = n;
-  params.base = b;
-  params.alphabet = alphabet;
-  params.standalone = standalone;
-  return params;
-}
-
 std::string dot_text(const run_parameters& params) {
   return written([&](output_stream* out) { write_dot_graph(out, params); });
 }

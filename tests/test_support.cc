@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,25 @@ std::string make_temporary_directory() {
   if (created_directories().empty()) std::atexit(remove_created_directories);
   created_directories().emplace_back(path);
   return path;
+}
+
+run_parameters parameters(int n, int b, std::string_view alphabet, bool standalone) {
+  run_parameters params;
+  params.coset_size = n;
+  params.base = b;
+  params.alphabet = alphabet;
+  params.standalone = standalone;
+  return params;
+}
+
+std::string picture_name(const std::vector<std::string>& args) {
+  std::string name;
+  for (const std::string& arg : args) {
+    bool plain = arg.size() <= 8;
+    for (const char c : arg) plain = plain && std::isalnum(static_cast<unsigned char>(c)) != 0;
+    name += (name.empty() ? "" : "_") + (plain ? arg : std::to_string(arg.size()) + "symbols");
+  }
+  return name;
 }
 
 std::string lines(const std::vector<std::string>& text) {

@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output_stream.h"
+#include "run_parameters.h"
 
 struct run_outcome {
   int status = -1;  // exit status, or 128 + signal number
@@ -52,6 +54,15 @@ std::string written(Writer write) {
   flush_output(out.get());
   return text;
 }
+
+// Parameters as the command line would make them, for calling a writer
+// directly.
+run_parameters parameters(int n, int b, std::string_view alphabet = default_alphabet,
+                          bool standalone = false);
+
+// A test name for a picture's arguments: joined by "_", an argument that
+// is long or not alphanumeric named by its length ("36symbols").
+std::string picture_name(const std::vector<std::string>& args);
 
 // Joins lines, each followed by a line feed.
 std::string lines(const std::vector<std::string>& text);

@@ -86,14 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"3"}, std::vector<std::string>{"5", "3", "abc"},
                       std::vector<std::string>{"12", "10"}, std::vector<std::string>{"6", "1"},
                       std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"}),
-    [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
-      std::string name;
-      for (const std::string& arg : info.param) {
-        name += (name.empty() ? "" : "_") +
-                (arg.size() > 8 ? std::to_string(arg.size()) + "symbols" : arg);
-      }
-      return name;
-    });
+    [](const auto& info) { return picture_name(info.param); });
 
 // The numbers after `key` in a tool's output, as in "%%HiResBoundingBox: 1 2
 // 3 4" or "Page size: 100 x 200 pts".
@@ -164,13 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"3"}, std::vector<std::string>{"5", "3", "abc"},
                       std::vector<std::string>{"12", "10"},
                       std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"}),
-    [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
-      std::string name;
-      for (const std::string& arg : info.param) {
-        name += (name.empty() ? "" : "_") +
-                (arg.size() > 8 ? std::to_string(arg.size()) + "symbols" : arg);
-      }
-      return name;
-    });
+    [](const auto& info) { return picture_name(info.param); });
 
 }  // namespace

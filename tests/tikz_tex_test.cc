@@ -200,14 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"},
                       // Every printable byte, for the escapes of them all.
                       std::vector<std::string>{"3", "95", printable_ascii()}),
-    [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
-      std::string name;
-      for (const std::string& arg : info.param) {
-        name += (name.empty() ? "" : "_") +
-                (arg.size() > 8 ? std::to_string(arg.size()) + "symbols" : arg);
-      }
-      return name;
-    });
+    [](const auto& info) { return picture_name(info.param); });
 
 // Pictures too large to typeset have their curves drawn by TikZ itself; the
 // same text on small pictures compiles in every engine and draws.
