@@ -230,26 +230,16 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
   commit_output(out, p);
 }
 
-// The last target written and its text: targets mostly follow each other
-// by one, within a row and from one row to the next, so their text is
-// mostly advanced rather than formatted anew.
-struct target_text {
-  std::int64_t value = -2;  // none yet
-  decimal_text text{};
-};
-
 // The edges of a row whose curves Graphviz routes: the states and the
 // label only. The texts are locals for the row, held in registers.
 void write_routed_edges(output_stream* out, decimal_text source, const transition_row& row,
-                        target_text* last) {
+                        counted_text* last) {
   decimal_text target = last->text;
   std::int64_t previous = last->value;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const transition_label& entry = row.labels[i];
-    target = entry.target == previous + 1
-                 ? next_decimal_text(target, static_cast<std::uint32_t>(previous))
-                 : to_decimal_text(static_cast<std::uint32_t>(entry.target));
+    target = decimal_text_after(target, previous, static_cast<std::uint32_t>(entry.target));
     previous = entry.target;
     p = ensure_room(out, p, edge_line_room + longest_label_text);
     p = append_literal(p, "  q");
@@ -287,7 +277,7 @@ void write_transitions(output_stream* out, const run_parameters& params,
   transition_row row;  // about 6 KiB, rebuilt for every state
   if (routed) {
     decimal_text source = to_decimal_text(0);
-    target_text last;
+    counted_text last;
     for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
       if (k > 0) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
       build_transition_row(automaton, k, &row);

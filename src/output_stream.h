@@ -137,6 +137,21 @@ inline decimal_text next_decimal_text(const decimal_text& text, std::uint32_t va
   return to_decimal_text(value + 1);
 }
 
+// The text of `value`, given `text`, the text of `previous`: advanced where
+// value follows previous by one, else formatted anew.
+inline decimal_text decimal_text_after(const decimal_text& text, std::int64_t previous,
+                                       std::uint32_t value) {
+  return value == previous + 1 ? next_decimal_text(text, static_cast<std::uint32_t>(previous))
+                               : to_decimal_text(value);
+}
+
+// The last number a writer wrote and its text, kept across lines and rows:
+// state numbers mostly follow each other by one there.
+struct counted_text {
+  std::int64_t value = -2;  // none yet
+  decimal_text text{};
+};
+
 // Stores the text at `dest` and returns its end. Always stores 16 bytes, so
 // the caller must have that much room.
 inline char* append_decimal_text(char* dest, const decimal_text& text) {

@@ -126,25 +126,15 @@ void write_node_lines(output_stream* out, std::int32_t n) {
 
 namespace {
 
-// The last target written and its text. Targets mostly follow each other by
-// one, within a row and, when b < n, from the end of one row to the start
-// of the next, so their text is mostly advanced rather than formatted anew.
-struct target_text {
-  std::int64_t value = -2;  // none yet
-  decimal_text text{};
-};
-
 // write_transition_lines with the source state's text at hand.
 void write_row_lines(output_stream* out, std::int32_t k, decimal_text source,
-                     const transition_row& row, target_text* last) {
+                     const transition_row& row, counted_text* last) {
   decimal_text target = last->text;
   std::int64_t previous = last->value;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const transition_label& entry = row.labels[i];
-    target = entry.target == previous + 1
-                 ? next_decimal_text(target, static_cast<std::uint32_t>(previous))
-                 : to_decimal_text(static_cast<std::uint32_t>(entry.target));
+    target = decimal_text_after(target, previous, static_cast<std::uint32_t>(entry.target));
     previous = entry.target;
 
     // Longest line: the edge text, two 10-digit numbers with their 16-byte
@@ -176,7 +166,7 @@ void write_row_lines(output_stream* out, std::int32_t k, decimal_text source,
 }  // namespace
 
 void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row) {
-  target_text last;
+  counted_text last;
   write_row_lines(out, k, to_decimal_text(static_cast<std::uint32_t>(k)), row, &last);
 }
 
@@ -185,7 +175,7 @@ void write_transition_block(output_stream* out, const run_parameters& params) {
   const residue_automaton automaton = make_residue_automaton(params);
   transition_row row;  // about 6 KiB, rebuilt for every state
   decimal_text source = to_decimal_text(0);
-  target_text last;
+  counted_text last;
   for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
     if (k > 0) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
     build_transition_row(automaton, k, &row);

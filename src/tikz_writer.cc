@@ -201,19 +201,11 @@ void write_nodes(output_stream* out, const picture_layout& layout) {
   }
 }
 
-// A state number's text, kept from one edge to the next: sources repeat
-// along a row and targets mostly follow each other by one, so the text is
-// mostly reused or advanced rather than formatted anew.
-struct state_text {
-  std::int64_t value = -2;  // none yet
-  decimal_text text{};
-};
-
-const decimal_text& text_of(state_text* last, std::int32_t state) {
+// A state number's text: sources repeat along a row and targets mostly
+// follow each other by one, so the text is mostly reused or advanced.
+const decimal_text& text_of(counted_text* last, std::int32_t state) {
   if (state != last->value) {
-    last->text = state == last->value + 1
-                     ? next_decimal_text(last->text, static_cast<std::uint32_t>(last->value))
-                     : to_decimal_text(static_cast<std::uint32_t>(state));
+    last->text = decimal_text_after(last->text, last->value, static_cast<std::uint32_t>(state));
     last->value = state;
   }
   return last->text;
@@ -223,7 +215,7 @@ const decimal_text& text_of(state_text* last, std::int32_t state) {
 // box's centre, and a comment naming the states it joins (the curve itself
 // has only coordinates).
 void write_edges(output_stream* out, const layout_edge* edges, std::int32_t count,
-                 state_text* source, state_text* target) {
+                 counted_text* source, counted_text* target) {
   char* p = write_position(out);
   for (std::int32_t i = 0; i < count; ++i) {
     const layout_edge& edge = edges[i];
@@ -255,7 +247,7 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
 // through a char pointer, which could alias anything whose address escaped.
 void write_routed_edges(output_stream* out, std::int32_t k, decimal_text source,
                         const transition_row& row, const routed_row& routes, std::int32_t n,
-                        state_text* last_target) {
+                        counted_text* last_target) {
   decimal_text target = last_target->text;
   std::int64_t previous = last_target->value;
   char* p = write_position(out);
@@ -289,9 +281,7 @@ void write_routed_edges(output_stream* out, std::int32_t k, decimal_text source,
       p = append_literal(p, "} ();\n");
       continue;
     }
-    target = edge.target == previous + 1
-                 ? next_decimal_text(target, static_cast<std::uint32_t>(previous))
-                 : to_decimal_text(static_cast<std::uint32_t>(edge.target));
+    target = decimal_text_after(target, previous, static_cast<std::uint32_t>(edge.target));
     previous = edge.target;
     p = append_literal(p, "} (q");
     p = append_decimal_text(p, target);
@@ -305,8 +295,8 @@ void write_routed_edges(output_stream* out, std::int32_t k, decimal_text source,
 void write_transitions(output_stream* out, const run_parameters& params,
                        const residue_automaton& automaton, const picture_layout& layout,
                        bool routed) {
-  state_text source;
-  state_text target;
+  counted_text source;
+  counted_text target;
   if (routed) {
     transition_row row;
     routed_row routes;

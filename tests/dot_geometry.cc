@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-layout_point bezier_point(const layout_curve& c, double t) {
-  const double s = 1 - t;
-  return {s * s * s * c.from.x + 3 * s * s * t * c.control1.x + 3 * s * t * t * c.control2.x +
-              t * t * t * c.to.x,
-          s * s * s * c.from.y + 3 * s * s * t * c.control1.y + 3 * s * t * t * c.control2.y +
-              t * t * t * c.to.y};
-}
-
 double distance(layout_point a, layout_point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The nearest of 400 samples, refined by a ternary search between its

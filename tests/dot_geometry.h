@@ -3,6 +3,7 @@
 #ifndef MODDFA_TESTS_DOT_GEOMETRY_H_
 #define MODDFA_TESTS_DOT_GEOMETRY_H_
 
+#include "layout_rules.h"
 #include "picture_layout.h"
 
 inline constexpr double points_per_mm = 72 / 25.4;
@@ -15,8 +16,6 @@ struct graph_frame {
     return {x / points_per_mm + lower_left.x, y / points_per_mm + lower_left.y};
   }
 };
-
-layout_point bezier_point(const layout_curve& curve, double t);
 
 double distance(layout_point a, layout_point b);
 

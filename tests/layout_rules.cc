@@ -5,11 +5,6 @@
 #include <limits>
 #include <string>
 
-namespace {
-
-layout_point minus(layout_point a, layout_point b) { return {a.x - b.x, a.y - b.y}; }
-double cross(layout_point a, layout_point b) { return a.x * b.y - a.y * b.x; }
-
 layout_point bezier_point(const layout_curve& c, double t) {
   const double s = 1 - t;
   return {s * s * s * c.from.x + 3 * s * s * t * c.control1.x + 3 * s * t * t * c.control2.x +
@@ -17,6 +12,11 @@ layout_point bezier_point(const layout_curve& c, double t) {
           s * s * s * c.from.y + 3 * s * s * t * c.control1.y + 3 * s * t * t * c.control2.y +
               t * t * t * c.to.y};
 }
+
+namespace {
+
+layout_point minus(layout_point a, layout_point b) { return {a.x - b.x, a.y - b.y}; }
+double cross(layout_point a, layout_point b) { return a.x * b.y - a.y * b.x; }
 
 // The curve as a polyline, then the two barbs of an arrowhead at its end,
 // drawn from the tip and back.

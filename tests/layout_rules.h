@@ -44,6 +44,9 @@ struct drawn_picture {
   std::vector<drawn_label> labels;
 };
 
+// The point of the curve at parameter t, 0 to 1.
+layout_point bezier_point(const layout_curve& curve, double t);
+
 // The layout's nodes (state 0 with its accepting circle), its curves as
 // `segments` pieces each with an arrowhead `arrow_length` long (in mm) at
 // the end, the start arrow last, and the labels.
