@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "block_writer.h"
 #include "fixed_point.h"
 #include "picture_layout.h"
 #include "residue_automaton.h"
@@ -167,6 +168,31 @@ void write_opening(output_stream* out, const picture_layout& layout, const point
   put_text(out, "];\n");
 }
 
+// The lines of states [first_state, end), all but state 0.
+void write_node_range(output_stream* out, const picture_layout& layout, const point_frame& frame,
+                      std::int32_t first_state, std::int32_t end) {
+  constexpr std::int32_t batch = 256;
+  layout_point centres[batch];
+  for (std::int32_t first = first_state; first < end && out->error == 0; first += batch) {
+    const std::int32_t count = end - first < batch ? end - first : batch;
+    layout_node_centres(layout, first, count, centres);
+    decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+    char* p = write_position(out);
+    for (std::int32_t j = 0; j < count; ++j) {
+      if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+      p = ensure_room(out, p, 2 * max_hundredths_store + std::size_t{2} * 16 + 32);
+      p = append_literal(p, "  q");
+      p = append_decimal_text(p, state);
+      p = append_literal(p, " [label=\"");
+      p = append_decimal_text(p, state);
+      p = append_literal(p, "\", pos=\"");
+      p = append_point(p, centres[j], frame);
+      p = append_literal(p, "!\"];\n");
+    }
+    commit_output(out, p);
+  }
+}
+
 void write_nodes(output_stream* out, const picture_layout& layout, const point_frame& frame) {
   const std::int32_t n = layout.coset_size;
   if (n == 0) return;
@@ -187,26 +213,11 @@ void write_nodes(output_stream* out, const picture_layout& layout, const point_f
   put_point(out, centre0, frame);
   put_text(out, "!\"];\n");
 
-  constexpr std::int32_t batch = 256;
-  layout_point centres[batch];
-  for (std::int32_t first = 1; first < n && out->error == 0; first += batch) {
-    const std::int32_t count = n - first < batch ? n - first : batch;
-    layout_node_centres(layout, first, count, centres);
-    decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
-    char* p = write_position(out);
-    for (std::int32_t j = 0; j < count; ++j) {
-      if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
-      p = ensure_room(out, p, 2 * max_hundredths_store + std::size_t{2} * 16 + 32);
-      p = append_literal(p, "  q");
-      p = append_decimal_text(p, state);
-      p = append_literal(p, " [label=\"");
-      p = append_decimal_text(p, state);
-      p = append_literal(p, "\", pos=\"");
-      p = append_point(p, centres[j], frame);
-      p = append_literal(p, "!\"];\n");
-    }
-    commit_output(out, p);
-  }
+  const std::size_t line_bytes = 36 + 2 * decimal_digits(static_cast<std::uint32_t>(n));
+  write_in_blocks(out, n - 1, line_bytes,
+                  [&layout, &frame](output_stream* o, std::int32_t first, std::int32_t end) {
+                    write_node_range(o, layout, frame, first + 1, end + 1);
+                  });
 }
 
 void write_edges(output_stream* out, const layout_edge* edges, std::int32_t count,
@@ -255,6 +266,28 @@ void write_routed_edges(output_stream* out, decimal_text source, const transitio
   last->value = previous;
 }
 
+// The routed rows of states [first, end).
+void write_routed_rows(output_stream* out, const residue_automaton& automaton, std::int32_t first,
+                       std::int32_t end) {
+  transition_row row;  // about 6 KiB
+  counted_text last;
+  decimal_text source = to_decimal_text(static_cast<std::uint32_t>(first));
+  for (std::int32_t k = first; k < end && out->error == 0; ++k) {
+    if (k > first) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
+    build_transition_row(automaton, k, &row);
+    write_routed_edges(out, source, row, &last);
+  }
+}
+
+// About one routed row's text: its lines' words and state names, and its
+// labels, which hold every symbol once (some escaped) and the commas.
+std::size_t routed_row_bytes(const run_parameters& params) {
+  const std::size_t edges =
+      static_cast<std::size_t>(params.base < params.coset_size ? params.base : params.coset_size);
+  return edges * (24 + 2 * decimal_digits(static_cast<std::uint32_t>(params.coset_size))) +
+         3 * static_cast<std::size_t>(params.base);
+}
+
 void write_transitions(output_stream* out, const run_parameters& params,
                        const residue_automaton& automaton, const picture_layout& layout,
                        const point_frame& frame, bool routed) {
@@ -274,18 +307,15 @@ void write_transitions(output_stream* out, const run_parameters& params,
     write_edges(out, layout.edges.data(), static_cast<std::int32_t>(layout.edges.size()), frame);
     return;
   }
-  transition_row row;  // about 6 KiB, rebuilt for every state
   if (routed) {
-    decimal_text source = to_decimal_text(0);
-    counted_text last;
-    for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
-      if (k > 0) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
-      build_transition_row(automaton, k, &row);
-      write_routed_edges(out, source, row, &last);
-    }
+    write_in_blocks(out, params.coset_size, routed_row_bytes(params),
+                    [&automaton](output_stream* o, std::int32_t first, std::int32_t end) {
+                      write_routed_rows(o, automaton, first, end);
+                    });
     return;
   }
-  layout_row edges;  // about 30 KiB
+  transition_row row;  // about 6 KiB, rebuilt for every state
+  layout_row edges;    // about 30 KiB
   for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
     build_transition_row(automaton, k, &row);
     layout_transition_row(layout, k, row, &edges);

@@ -60,6 +60,10 @@ inline char* write_position(output_stream* out) { return out->data + out->used; 
 
 void put_text(output_stream* out, std::string_view text);
 
+// Writes a long text, such as a block made elsewhere, after the buffered
+// bytes and without copying it through the buffer.
+void put_block(output_stream* out, std::string_view text);
+
 // Copies `text` to `dest` and returns the end of the copy.
 inline char* append_text(char* dest, std::string_view text) {
   std::memcpy(dest, text.data(), text.size());
@@ -165,6 +169,9 @@ inline char* append_decimal_text(char* dest, const decimal_text& text) {
 inline char* append_decimal(char* dest, std::uint32_t value) {
   return append_decimal_text(dest, to_decimal_text(value));
 }
+
+// The number of digits of value in decimal.
+inline std::size_t decimal_digits(std::uint32_t value) { return to_decimal_text(value).length; }
 
 void put_decimal(output_stream* out, std::uint32_t value);
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "block_writer.h"
+
 void write_picture_opening(output_stream* out) {
   put_text(out, "\\begin{picture}(");
   put_decimal(out, 140);
@@ -96,11 +98,15 @@ char* append_coordinate(char* p, int value, char after) {
 
 }  // namespace
 
-void write_node_lines(output_stream* out, std::int32_t n) {
+namespace {
+
+// The node lines of states [first_state, end) of n.
+void write_node_range(output_stream* out, std::int32_t n, std::int32_t first_state,
+                      std::int32_t end) {
   constexpr std::int32_t batch = 256;
   node_point points[batch];
-  for (std::int32_t first = 0; first < n && out->error == 0; first += batch) {
-    const std::int32_t count = n - first < batch ? n - first : batch;
+  for (std::int32_t first = first_state; first < end && out->error == 0; first += batch) {
+    const std::int32_t count = end - first < batch ? end - first : batch;
     node_positions(first, count, n, points);
     decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
     char* p = write_position(out);
@@ -121,6 +127,16 @@ void write_node_lines(output_stream* out, std::int32_t n) {
     }
     commit_output(out, p);
   }
+}
+
+}  // namespace
+
+void write_node_lines(output_stream* out, std::int32_t n) {
+  // The words, two coordinates of up to 3 digits and the state twice.
+  const std::size_t line_bytes = 18 + 2 * decimal_digits(static_cast<std::uint32_t>(n));
+  write_in_blocks(out, n, line_bytes, [n](output_stream* o, std::int32_t first, std::int32_t end) {
+    write_node_range(o, n, first, end);
+  });
   put_text(out, "\n");
 }
 
@@ -163,6 +179,19 @@ void write_row_lines(output_stream* out, std::int32_t k, decimal_text source,
   last->value = previous;
 }
 
+// The transition lines of states [first, end).
+void write_row_range(output_stream* out, const residue_automaton& automaton, std::int32_t first,
+                     std::int32_t end) {
+  transition_row row;  // about 6 KiB, rebuilt for every state
+  decimal_text source = to_decimal_text(static_cast<std::uint32_t>(first));
+  counted_text last;
+  for (std::int32_t k = first; k < end && out->error == 0; ++k) {
+    if (k > first) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
+    build_transition_row(automaton, k, &row);
+    write_row_lines(out, k, source, row, &last);
+  }
+}
+
 }  // namespace
 
 void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row) {
@@ -173,14 +202,17 @@ void write_transition_lines(output_stream* out, std::int32_t k, const transition
 void write_transition_block(output_stream* out, const run_parameters& params) {
   if (params.coset_size == 0) return;
   const residue_automaton automaton = make_residue_automaton(params);
-  transition_row row;  // about 6 KiB, rebuilt for every state
-  decimal_text source = to_decimal_text(0);
-  counted_text last;
-  for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
-    if (k > 0) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
-    build_transition_row(automaton, k, &row);
-    write_row_lines(out, k, source, row, &last);
-  }
+  // A row: an edge line per target, the state names, and labels that hold
+  // every symbol once and the commas between.
+  const std::size_t edges =
+      static_cast<std::size_t>(params.base < params.coset_size ? params.base : params.coset_size);
+  const std::size_t row_bytes =
+      edges * (30 + 2 * decimal_digits(static_cast<std::uint32_t>(params.coset_size))) +
+      2 * static_cast<std::size_t>(params.base);
+  write_in_blocks(out, params.coset_size, row_bytes,
+                  [&automaton](output_stream* o, std::int32_t first, std::int32_t end) {
+                    write_row_range(o, automaton, first, end);
+                  });
 }
 
 namespace {

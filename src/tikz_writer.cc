@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "block_writer.h"
 #include "fixed_point.h"
 #include "picture_layout.h"
 #include "residue_automaton.h"
@@ -176,12 +177,13 @@ void write_opening(output_stream* out, const picture_layout& layout, bool routed
   put_text(out, ";\n");
 }
 
-void write_nodes(output_stream* out, const picture_layout& layout) {
+// The lines of states [first_state, end).
+void write_node_range(output_stream* out, const picture_layout& layout, std::int32_t first_state,
+                      std::int32_t end) {
   constexpr std::int32_t batch = 256;
   layout_point centres[batch];
-  const std::int32_t n = layout.coset_size;
-  for (std::int32_t first = 0; first < n && out->error == 0; first += batch) {
-    const std::int32_t count = n - first < batch ? n - first : batch;
+  for (std::int32_t first = first_state; first < end && out->error == 0; first += batch) {
+    const std::int32_t count = end - first < batch ? end - first : batch;
     layout_node_centres(layout, first, count, centres);
     decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
     char* p = write_position(out);
@@ -199,6 +201,16 @@ void write_nodes(output_stream* out, const picture_layout& layout) {
     }
     commit_output(out, p);
   }
+}
+
+void write_nodes(output_stream* out, const picture_layout& layout) {
+  // Two coordinates of up to 7 digits, the state's text twice, the words.
+  const std::size_t line_bytes =
+      48 + 2 * decimal_digits(static_cast<std::uint32_t>(layout.coset_size));
+  write_in_blocks(out, layout.coset_size, line_bytes,
+                  [&layout](output_stream* o, std::int32_t first, std::int32_t end) {
+                    write_node_range(o, layout, first, end);
+                  });
 }
 
 // A state number's text: sources repeat along a row and targets mostly
@@ -292,21 +304,44 @@ void write_routed_edges(output_stream* out, std::int32_t k, decimal_text source,
   last_target->value = previous;
 }
 
+// The routed rows of states [first, end).
+void write_routed_rows(output_stream* out, const run_parameters& params,
+                       const residue_automaton& automaton, std::int32_t first, std::int32_t end) {
+  transition_row row;  // about 6 KiB
+  routed_row routes;
+  counted_text target;
+  decimal_text source = to_decimal_text(static_cast<std::uint32_t>(first));
+  for (std::int32_t k = first; k < end && out->error == 0; ++k) {
+    if (k > first) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
+    build_transition_row(automaton, k, &row);
+    route_transition_row(automaton, k, row, &routes);
+    write_routed_edges(out, k, source, row, routes, params.coset_size, &target);
+  }
+}
+
+// About one row's text: its lines' words and state names, and its labels,
+// which hold every symbol of the alphabet once and the commas between.
+std::size_t routed_row_bytes(const run_parameters& params) {
+  const std::size_t edges =
+      static_cast<std::size_t>(params.base < params.coset_size ? params.base : params.coset_size);
+  std::size_t label_bytes = 0;
+  for (std::int32_t d = 0; d < params.base; ++d) {
+    label_bytes += 1 + symbol_texts[static_cast<unsigned char>(params.alphabet[d])].length;
+  }
+  return edges * (40 + 2 * decimal_digits(static_cast<std::uint32_t>(params.coset_size))) +
+         label_bytes;
+}
+
 void write_transitions(output_stream* out, const run_parameters& params,
                        const residue_automaton& automaton, const picture_layout& layout,
                        bool routed) {
   counted_text source;
   counted_text target;
   if (routed) {
-    transition_row row;
-    routed_row routes;
-    decimal_text source_text = to_decimal_text(0);
-    for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
-      if (k > 0) source_text = next_decimal_text(source_text, static_cast<std::uint32_t>(k - 1));
-      build_transition_row(automaton, k, &row);
-      route_transition_row(automaton, k, row, &routes);
-      write_routed_edges(out, k, source_text, row, routes, params.coset_size, &target);
-    }
+    write_in_blocks(out, params.coset_size, routed_row_bytes(params),
+                    [&params, &automaton](output_stream* o, std::int32_t first, std::int32_t end) {
+                      write_routed_rows(o, params, automaton, first, end);
+                    });
     return;
   }
   if (layout.placed) {
