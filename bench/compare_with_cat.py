@@ -3,7 +3,9 @@
 
 For each shape the tool's output is written once to a file; then the tool and
 `cat FILE` run alternately, after one warm-up each, and the medians, the
-throughput and the ratio tool/cat are printed. Also prints the peak memory
+throughput and the ratio tool/cat are printed. Long pictures are made on worker threads, one per processor the tool may
+use (at most eight); `--processors 1` times the tool on a single one.
+Also prints the peak memory
 for n = 10 and n = 10^7 (10^6 for TikZ and DOT) and the start-up cost of
 `moddfa 3` against /bin/true.
 
@@ -58,7 +60,15 @@ def main():
     parser.add_argument("moddfa", nargs="?",
                         default=os.path.join(here, "..", "build", "moddfa"))
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--processors", type=int, default=0,
+                        help="run everything on this many processors (default: all); "
+                        "1 shows the tool without its worker threads")
     args = parser.parse_args()
+    if args.processors > 0:
+        # Children inherit the affinity, cat and the tool alike.
+        allowed = sorted(os.sched_getaffinity(0))[:args.processors]
+        os.sched_setaffinity(0, allowed)
+    print(f"processors: {len(os.sched_getaffinity(0))}")
     tool = os.path.abspath(args.moddfa).encode()
     cat = b"/bin/cat"
 
