@@ -116,7 +116,9 @@ int block_worker_count() {
 }
 
 void set_block_worker_count(int workers) {
-  worker_setting.store(workers < 0 ? 0 : workers > max_block_workers ? max_block_workers : workers);
+  if (workers < 0) workers = 0;
+  if (workers > max_block_workers) workers = max_block_workers;
+  worker_setting.store(workers);
 }
 
 void write_in_blocks(output_stream* out, std::int32_t count, std::size_t bytes_per_item,
@@ -134,7 +136,7 @@ void write_in_blocks(output_stream* out, std::int32_t count, std::size_t bytes_p
   run.write = write;
   run.context = context;
 
-  int workers = block_worker_count();
+  const int workers = block_worker_count();
   if (workers <= 1 || run.blocks < least_parallel_blocks) {
     write(out, 0, count, context);
     return;
