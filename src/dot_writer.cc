@@ -282,8 +282,7 @@ void write_routed_rows(output_stream* out, const residue_automaton& automaton, s
 // About one routed row's text: its lines' words and state names, and its
 // labels, which hold every symbol once (some escaped) and the commas.
 std::size_t routed_row_bytes(const run_parameters& params) {
-  const std::size_t edges =
-      static_cast<std::size_t>(params.base < params.coset_size ? params.base : params.coset_size);
+  const std::size_t edges = most_row_targets(params);
   return edges * (24 + 2 * decimal_digits(static_cast<std::uint32_t>(params.coset_size))) +
          3 * static_cast<std::size_t>(params.base);
 }

@@ -204,8 +204,7 @@ void write_transition_block(output_stream* out, const run_parameters& params) {
   const residue_automaton automaton = make_residue_automaton(params);
   // A row: an edge line per target, the state names, and labels that hold
   // every symbol once and the commas between.
-  const std::size_t edges =
-      static_cast<std::size_t>(params.base < params.coset_size ? params.base : params.coset_size);
+  const std::size_t edges = most_row_targets(params);
   const std::size_t row_bytes =
       edges * (30 + 2 * decimal_digits(static_cast<std::uint32_t>(params.coset_size))) +
       2 * static_cast<std::size_t>(params.base);

@@ -10,6 +10,7 @@
 #ifndef MODDFA_RESIDUE_AUTOMATON_H_
 #define MODDFA_RESIDUE_AUTOMATON_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,13 @@ struct transition_row {
   std::int32_t count = 0;
   transition_label labels[max_row_labels];
 };
+
+// The most targets a row can have: one per digit, and no more than there
+// are states. Writers size their blocks of rows by it.
+inline std::size_t most_row_targets(const run_parameters& params) {
+  return static_cast<std::size_t>(params.base < params.coset_size ? params.base
+                                                                  : params.coset_size);
+}
 
 // REQUIRES: params.coset_size >= 1 and params passed the command-line checks.
 residue_automaton make_residue_automaton(const run_parameters& params);

@@ -322,8 +322,7 @@ void write_routed_rows(output_stream* out, const run_parameters& params,
 // About one row's text: its lines' words and state names, and its labels,
 // which hold every symbol of the alphabet once and the commas between.
 std::size_t routed_row_bytes(const run_parameters& params) {
-  const std::size_t edges =
-      static_cast<std::size_t>(params.base < params.coset_size ? params.base : params.coset_size);
+  const std::size_t edges = most_row_targets(params);
   std::size_t label_bytes = 0;
   for (std::int32_t d = 0; d < params.base; ++d) {
     label_bytes += 1 + symbol_texts[static_cast<unsigned char>(params.alphabet[d])].length;
