@@ -107,10 +107,22 @@ expectation judge(const std::vector<std::string>& args) {
   auto note = [&](const std::string& message) {
     if (option_error.empty()) option_error = message;
   };
+  // Every format given is checked where it is given; the last valid one is
+  // drawn.
+  auto take_format = [&](const std::string& option, const std::string& value) {
+    if (value.empty()) {
+      note(head + option + " needs a format: " + formats + "\n");
+    } else if (value != "gastex" && value != "tikz" && value != "dot") {
+      note(head + "unknown format " + value + "; the formats are " + formats + "\n");
+    } else {
+      e.format = value;
+    }
+  };
   // A format in the next entry, unless that looks like an option itself.
   auto format_from_next = [&](std::size_t* i, const std::string& option) {
     if (*i + 1 < args.size() && !starts_with(args[*i + 1], "-")) {
-      e.format = args[++*i];
+      ++*i;
+      take_format(option, args[*i]);
     } else {
       note(head + option + " needs a format: " + formats + "\n");
     }
@@ -131,10 +143,8 @@ expectation judge(const std::vector<std::string>& args) {
       if (key == "--format") {
         if (equals == std::string::npos) {
           format_from_next(&i, key);
-        } else if (equals + 1 == arg.size()) {
-          note(head + key + " needs a format: " + formats + "\n");
         } else {
-          e.format = arg.substr(equals + 1);
+          take_format(key, arg.substr(equals + 1));
         }
       } else if (key != "--help" && key != "--version" && key != "--standalone") {
         note(head + "unknown option " + arg + try_help);
@@ -148,7 +158,7 @@ expectation judge(const std::vector<std::string>& args) {
         const char letter = arg[j];
         if (letter == 'f') {
           if (j + 1 < arg.size()) {
-            e.format = arg.substr(j + 1);
+            take_format("-f", arg.substr(j + 1));
           } else {
             format_from_next(&i, "-f");
           }
@@ -172,10 +182,6 @@ expectation judge(const std::vector<std::string>& args) {
   e.kind = outcome::failure;
   if (!option_error.empty()) {
     e.message = option_error;
-    return e;
-  }
-  if (e.format != "gastex" && e.format != "tikz" && e.format != "dot") {
-    e.message = head + "unknown format " + e.format + "; the formats are " + formats + "\n";
     return e;
   }
   if (version) {

@@ -91,13 +91,15 @@ bool takes_separate_value(int argc, const char* const* argv, int next) {
   return next < argc && argv[next][0] != '-';
 }
 
-// The options and operands as read from left to right. Only the first
-// option error is kept; help wins over everything up to the alphabet.
+// The options and operands as read from left to right. Every occurrence of
+// an option is checked as it is read and only the first failure is kept;
+// among valid occurrences the last wins. Help wins over everything up to
+// the alphabet.
 struct scanned_arguments {
   bool help = false;
   bool version = false;
   bool standalone = false;
-  std::string_view format = "gastex";
+  const picture_format* format = &picture_formats[0];
   command_line_failure option_failure;
   int operand_count = 0;
   std::string_view operands[3];
@@ -105,6 +107,14 @@ struct scanned_arguments {
 
 void note_option_failure(scanned_arguments* scan, failed_check check, std::string_view entry) {
   if (scan->option_failure.check == failed_check::none) scan->option_failure = {check, entry};
+}
+
+// Takes `value`, given to the option `option` as typed, as the format.
+void take_format(scanned_arguments* scan, std::string_view option, std::string_view value) {
+  if (value.empty()) return note_option_failure(scan, failed_check::missing_format, option);
+  const picture_format* format = find_format(value);
+  if (format == nullptr) return note_option_failure(scan, failed_check::unknown_format, value);
+  scan->format = format;
 }
 
 // Reads the long option argv[*at], and its separate value if it takes one.
@@ -115,10 +125,9 @@ void scan_long_option(int argc, const char* const* argv, int* at, scanned_argume
   const bool has_value = equals != std::string_view::npos;
   if (name == "--format") {
     if (has_value) {
-      scan->format = arg.substr(equals + 1);
-      if (scan->format.empty()) note_option_failure(scan, failed_check::missing_format, name);
+      take_format(scan, name, arg.substr(equals + 1));
     } else if (takes_separate_value(argc, argv, *at + 1)) {
-      scan->format = argv[++*at];
+      take_format(scan, name, argv[++*at]);
     } else {
       note_option_failure(scan, failed_check::missing_format, name);
     }
@@ -154,9 +163,9 @@ void scan_short_options(int argc, const char* const* argv, int* at, scanned_argu
         break;
       case 'f':
         if (i + 1 < arg.size()) {
-          scan->format = arg.substr(i + 1);
+          take_format(scan, "-f", arg.substr(i + 1));
         } else if (takes_separate_value(argc, argv, *at + 1)) {
-          scan->format = argv[++*at];
+          take_format(scan, "-f", argv[++*at]);
         } else {
           note_option_failure(scan, failed_check::missing_format, "-f");
         }
@@ -243,8 +252,7 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
     *failure = scan.option_failure;
     return false;
   }
-  request->format = find_format(scan.format);
-  if (request->format == nullptr) return fail(failure, failed_check::unknown_format, scan.format);
+  request->format = scan.format;
   if (scan.version) {
     request->action = requested_action::show_version;
     return true;
@@ -345,7 +353,8 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "\n"
            "Long options may also stand in the places of BASE and ALPHABET; short ones\n"
            "only before N, so that -5 is a number and -abc can be an alphabet. A bare --\n"
-           "ends the options. Arguments after ALPHABET are ignored.\n"
+           "ends the options. Arguments after ALPHABET are ignored. Of an option given\n"
+           "more than once, the first invalid occurrence is reported, else the last wins.\n"
            "\n"
            "Exit status: 0 on success; 1 for invalid arguments or a failed write.\n"
            "Full documentation: man moddfa\n");

@@ -9,7 +9,9 @@
 // places of BASE and ALPHABET, where such a text could only fail a check; a
 // short option (`-` and a letter) only before N, so that `-abc` stays an
 // alphabet and `-5` a number; a bare `--` before the alphabet ends the
-// options; everything after the alphabet is ignored.
+// options; everything after the alphabet is ignored. Every occurrence of
+// an option is checked as it is read, the first failure is reported, and
+// among valid occurrences the last wins.
 #ifndef MODDFA_COMMAND_LINE_H_
 #define MODDFA_COMMAND_LINE_H_
 
@@ -19,7 +21,8 @@
 #include "output_stream.h"
 #include "run_parameters.h"
 
-// The checks, in the order they are made. The option checks come first.
+// The checks, in the order they are made. The option checks come first,
+// made on each option as it is read.
 enum class failed_check {
   none,
   unknown_option,         // entry: the option as typed
