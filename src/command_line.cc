@@ -356,7 +356,8 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "ends the options. Arguments after ALPHABET are ignored. Of an option given\n"
            "more than once, the first invalid occurrence is reported, else the last wins.\n"
            "\n"
-           "Exit status: 0 on success; 1 for invalid arguments or a failed write.\n"
+           "Exit status: 0 on success; 1 for invalid arguments, a failed write or too\n"
+           "little memory.\n"
            "Full documentation: man moddfa\n");
 }
 
