@@ -544,6 +544,7 @@ void check_tikz(const std::string& text, const expectation& e,
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     expect(c == '\n' || (byte >= 32 && byte != 127), "tikz: no control character stands raw");
+    expect(byte < 128, "tikz: no byte above 127 stands raw");
   }
   const std::vector<std::string> environments = tex_environments(text);
   const std::vector<std::string> picture_only = {"+tikzpicture", "-tikzpicture"};
@@ -799,6 +800,27 @@ struct dot_parser {
   }
 };
 
+// The text a DOT label shows for a label's bytes: control bytes and 127 in
+// caret notation, 0x80 to 0x9F as ^^ and two hex digits, the rest as they
+// are (read as Latin-1).
+std::string dot_shown(std::string_view label) {
+  std::string shown;
+  for (const char c : label) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      shown += '^';
+      shown += byte == 127 ? '?' : static_cast<char>(byte + 64);
+    } else if (byte >= 0x80 && byte <= 0x9F) {
+      shown += "^^";
+      shown += "0123456789abcdef"[byte >> 4];
+      shown += "0123456789abcdef"[byte & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // The text a label shows: a DOT string whose only escapes are \" and \\
 // (any other backslash would be a Graphviz label escape such as \n or \N).
 bool dot_label_text(const dot_token& value, std::string* text) {
@@ -823,6 +845,11 @@ void check_dot(const std::string& text, const expectation& e,
                const std::vector<expected_edge>& edges, bool routed) {
   if (e.standalone) {
     expect(text == written_picture(e, false, routed), "dot: --standalone changes nothing");
+  }
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    expect(c == '\n' || (byte >= 32 && byte != 127 && (byte < 0x80 || byte > 0x9F)),
+           "dot: no control character stands raw");
   }
   std::vector<dot_token> tokens;
   expect(dot_tokens(text, &tokens), "dot: the text is made of DOT tokens");
@@ -882,6 +909,7 @@ void check_dot(const std::string& text, const expectation& e,
   }
   expect(start_edges == 1, "dot: one start edge, from the start point to state 0");
   std::vector<expected_edge> wanted = edges;
+  for (expected_edge& edge : wanted) edge.label = dot_shown(edge.label);
   std::sort(wanted.begin(), wanted.end());
   std::sort(drawn.begin(), drawn.end());
   expect(drawn == wanted, "dot: one edge per label, joining its states, with its symbols");

@@ -99,9 +99,25 @@ char* append_spline(char* p, const layout_curve& curve, const point_frame& frame
 
 // The DOT string's content: `\` and `"` escaped. A backslash must be
 // doubled even before a letter: Graphviz reads \n, \N, \G and their kind
-// as escapes in a label.
+// as escapes in a label. Control bytes and 127 are written in caret
+// notation (^A, ^?): Graphviz copies them raw into SVG, where they are not
+// XML characters, and cannot convert 127. Latin-1's control characters,
+// 0x80 to 0x9F, have no glyph; they are written as ^^80 to ^^9f, TeX's
+// notation, which the TikZ writer uses for every byte above 127.
 char* append_label(char* p, std::string_view label) {
-  for (const char c : label) {
+  for (char c : label) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && byte <= 0x9F) {
+      p = append_literal(p, "^^");
+      *p++ = "0123456789abcdef"[byte >> 4];
+      *p++ = "0123456789abcdef"[byte & 15];
+      continue;
+    }
+    if (byte < 32 || byte == 127) {
+      *p++ = '^';
+      // 28 is ^\, whose backslash is escaped as any other.
+      c = c == 127 ? '?' : static_cast<char>(c + 64);
+    }
     if (c == '"' || c == '\\') *p++ = '\\';
     *p++ = c;
   }
@@ -109,8 +125,8 @@ char* append_label(char* p, std::string_view label) {
 }
 
 // The longest label: the 255 symbols an alphabet can have at most, each
-// escaped, with the separators.
-constexpr std::size_t longest_label_text = 2 * max_row_labels + (max_row_labels - 1);
+// escaped into at most four bytes (^^80), with the separators.
+constexpr std::size_t longest_label_text = 4 * max_row_labels + (max_row_labels - 1);
 
 // One edge line besides its label: six points, two state numbers with
 // their 16-byte stores, and the fixed text.

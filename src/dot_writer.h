@@ -11,9 +11,11 @@
 // arrowhead begins; so each curve is cut (de Casteljau) an arrowhead's
 // length before its end. State 0 is a double circle whose outer circle is
 // the layout's accepting circle. Labels are DOT strings: `\` and `"` are
-// escaped, every other byte is written as it is and read as Latin-1 (a
-// single byte above 127 is never UTF-8, and in a label every symbol stands
-// alone). A DOT file is always complete: params.standalone changes nothing.
+// escaped, control bytes and 127 written in caret notation (^A, ^?), and
+// 0x80 to 0x9F as ^^80 to ^^9f; every other byte is written as it is and
+// read as Latin-1 (a single byte above 127 is never UTF-8, and in a label
+// every symbol stands alone). A DOT file is always complete:
+// params.standalone changes nothing.
 //
 // Beyond max_placed_edges (routed_edges.h) the edges carry only their
 // label: Graphviz routes them, and the text stays short enough to write at

@@ -18,8 +18,9 @@
 constexpr std::size_t output_buffer_size = 1 << 16;
 
 // The most room a caller may ask ensure_room for; larger texts go through
-// put_text, which splits them.
-constexpr std::size_t max_reserve = 4096;
+// put_text, which splits them. A TikZ line whose label holds every byte
+// takes about 6.5 KiB.
+constexpr std::size_t max_reserve = 8192;
 
 struct output_stream {
   int fd = -1;                    // destination when memory is null

@@ -49,10 +49,13 @@ constexpr double control_factor = 0.3915;
 // Width in em of one byte of a label: at least what cmr8 (Computer Modern
 // at 8 pt, whose glyphs are wider than at 10 pt) and Times draw, rounded
 // up. TeX's special characters, which the writers escape into one glyph,
-// get the widest of theirs (# and %); other bytes outside printable ASCII
-// may become any glyph at all.
+// get the widest of theirs (# and %). Control bytes and 127 are written as
+// a caret and a character, bytes above 127 (by the TikZ writer; the DOT
+// writer's Latin-1 glyphs are narrower) as two carets and two hex digits.
 constexpr double byte_width_em(unsigned char c) {
-  if (c < 0x21 || c > 0x7E || c == 'W' || c == '|') return 1.12;  // | is an em dash in OT1
+  if (c < 0x20 || c == 0x7F) return 0.9 + 1.12;
+  if (c > 0x7F) return 2 * 0.9 + 2 * 0.65;
+  if (c == ' ' || c == 'W' || c == '|') return 1.12;  // | is an em dash in OT1
   if (c == 'M' || c == 'm' || c == 'w' || c == '@') return 1.0;
   if (c == '#' || c == '$' || c == '%' || c == '&' || c == '~' || c == '_' || c == '^' ||
       c == '\\' || c == '{' || c == '}') {

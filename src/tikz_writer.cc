@@ -26,6 +26,18 @@ constexpr void append_to(symbol_text* symbol, std::string_view text) {
 // The text that prints symbol c (see the header). Commands end in {} so
 // that a following letter, as in the caret notation ^A, stays apart.
 constexpr void append_escaped(symbol_text* symbol, unsigned char c) {
+  if (c > 127) {
+    // TeX's own notation for the byte, ^^e9, as visible text: no input
+    // encoding reads a lone byte above 127 alike in every engine, and
+    // 0x80 to 0x9F have no glyph in any. The {} keeps ff from becoming a
+    // ligature.
+    append_to(symbol, "\\textasciicircum{}\\textasciicircum{}");
+    constexpr std::string_view hex = "0123456789abcdef";
+    append_to(symbol, hex.substr(c >> 4, 1));
+    append_to(symbol, "{}");
+    append_to(symbol, hex.substr(c & 15, 1));
+    return;
+  }
   if (c < 32 || c == 127) {
     append_to(symbol, "\\textasciicircum{}");
     append_escaped(symbol, c == 127 ? '?' : static_cast<unsigned char>(c + 64));

@@ -11,8 +11,8 @@
 // characters, the ASCII characters that Computer Modern's OT1 encoding
 // prints as other glyphs (< > | " and the quotes), the space (as a visible
 // space), a comma symbol (so that no engine merges it with a separator into
-// a low quote), and control characters (in caret notation, ^M). Bytes above
-// 127 are written as they are: their encoding is the document's business.
+// a low quote), control characters (in caret notation, ^M), and bytes
+// above 127 (in TeX's notation, ^^e9, as visible text).
 #ifndef MODDFA_TIKZ_WRITER_H_
 #define MODDFA_TIKZ_WRITER_H_
 
