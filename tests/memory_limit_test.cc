@@ -22,7 +22,8 @@ constexpr std::size_t kib = 1024;
 // allocations, writing.
 constexpr std::size_t limit_step = 16 * kib;
 // No picture here needs more than this above start-up.
-constexpr std::size_t most_needed = 64 * 1024 * kib;
+constexpr std::size_t mib = 1024 * kib;
+constexpr std::size_t most_needed = 64 * mib;
 
 // The built tool under the name "moddfa", with its address space limited
 // to `limit` bytes.
