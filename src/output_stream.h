@@ -60,10 +60,6 @@ inline char* write_position(output_stream* out) { return out->data + out->used; 
 
 void put_text(output_stream* out, std::string_view text);
 
-// Writes a long text, such as a block made elsewhere, after the buffered
-// bytes and without copying it through the buffer.
-void put_block(output_stream* out, std::string_view text);
-
 // Copies `text` to `dest` and returns the end of the copy.
 inline char* append_text(char* dest, std::string_view text) {
   std::memcpy(dest, text.data(), text.size());

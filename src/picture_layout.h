@@ -24,21 +24,16 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing.h"
 #include "geometry.h"
 #include "label_metrics.h"
 #include "residue_automaton.h"
 #include "run_parameters.h"
 
-// One loop or edge, in the output order of the GasTeX picture.
-struct layout_edge {
-  std::int32_t source = 0;
-  std::int32_t target = 0;
-  std::string_view label;  // the comma-joined symbols, unescaped
-  // From the source node's border to the target node's border, where the
-  // arrow tip touches it. A loop leaves and re-enters its own node.
-  layout_curve curve;
-  layout_box label_box;
-};
+// One loop or edge, in the output order of the GasTeX picture: the
+// drawing's edge, of which the layout fills the states, the label, the
+// curve and the label's box.
+using layout_edge = drawing_edge;
 
 struct picture_layout {
   std::int32_t coset_size = 0;
