@@ -15,6 +15,9 @@
 
 namespace {
 
+// How the drawing program draws the largest pictures' curves.
+constexpr format_routing routing = format_routing::by_itself;
+
 constexpr double points_per_mm = 72 / 25.4;
 constexpr double mm_per_inch = 25.4;
 
@@ -231,7 +234,7 @@ void write_routed_edges(output_stream* out, decimal_text source, const drawing_r
   std::int64_t previous = last->value;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
-    const drawing_edge& edge = row.edges[i];
+    const transition_label& edge = row.transitions[i];
     target = decimal_text_after(target, previous, static_cast<std::uint32_t>(edge.target));
     previous = edge.target;
     p = ensure_room(out, p, edge_line_room + longest_label_text);
@@ -265,33 +268,32 @@ void write_transitions(output_stream* out, const picture_drawing& drawing,
   }
   const auto buffer = std::make_unique<drawing_row_buffer>();
   if (frame_of_drawing.mode == drawing_mode::routed) {
-    counted_text source;
     counted_text target;
-    for_each_row(drawing, buffer.get(), [&](const drawing_row& row) {
-      if (row.source != source.value) {
-        source.text =
-            decimal_text_after(source.text, source.value, static_cast<std::uint32_t>(row.source));
-        source.value = row.source;
-      }
-      write_routed_edges(out, source.text, row, &target);
-      return out->error == 0;
-    });
+    // Rows come in order, so each source's text is the last one's advanced.
+    for_each_row(drawing, buffer.get(),
+                 [out, &target, text = to_decimal_text(0)](const drawing_row& row) mutable {
+                   if (row.source > 0) {
+                     text = next_decimal_text(text, static_cast<std::uint32_t>(row.source - 1));
+                   }
+                   write_routed_edges(out, text, row, &target);
+                   return out->error == 0;
+                 });
     return;
   }
-  for_each_row(drawing, buffer.get(), [&](const drawing_row& row) {
+  for_each_row(drawing, buffer.get(), [out, frame](const drawing_row& row) {
     write_edges(out, row, frame);
     return out->error == 0;
   });
 }
 
 void write_graph(output_stream* out, const run_parameters& params, drawing_mode mode) {
-  const picture_drawing drawing = make_picture_drawing(params, mode);
+  const picture_drawing drawing = make_picture_drawing(params, mode, routing);
   const point_frame frame = {drawing.frame.lower_left.x, drawing.frame.lower_left.y};
   write_opening(out, drawing.frame, frame);
-  for_each_node_batch(drawing,
-                      [&](std::int32_t first, std::int32_t count, const layout_point* centres) {
-                        return write_nodes(out, drawing.frame, frame, first, count, centres);
-                      });
+  for_each_node_batch(drawing, [out, &drawing, frame](std::int32_t first, std::int32_t count,
+                                                      const layout_point* centres) {
+    return write_nodes(out, drawing.frame, frame, first, count, centres);
+  });
   write_transitions(out, drawing, frame);
   put_text(out, "}\n");
 }
@@ -299,11 +301,11 @@ void write_graph(output_stream* out, const run_parameters& params, drawing_mode 
 }  // namespace
 
 void write_dot_graph(output_stream* out, const run_parameters& params) {
-  write_graph(out, params, choose_drawing_mode(params, true));
+  write_graph(out, params, choose_drawing_mode(params, routing));
 }
 
 void write_dot_graph_routed(output_stream* out, const run_parameters& params, bool routed) {
-  const drawing_mode unrouted = choose_drawing_mode(params, false);
+  const drawing_mode unrouted = choose_drawing_mode(params, format_routing::none);
   write_graph(out, params,
               routed && unrouted != drawing_mode::searched ? drawing_mode::routed : unrouted);
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "geometry.h"
+#include "residue_automaton.h"
 
 enum class drawing_mode : std::uint8_t { searched, rows, routed };
 
@@ -33,23 +34,27 @@ struct drawing_edge {
   std::int32_t source = 0;
   std::int32_t target = 0;  // equal to source for a loop
   std::string_view label;   // the comma-joined symbols, unescaped
-  // Searched and rows: the curve from the source node's border to the
-  // target node's border, where the arrowhead's tip touches it (a loop
-  // leaves and re-enters its own node), and the box the label's text
-  // fills, clear of the curve.
+  // The curve from the source node's border to the target node's border,
+  // where the arrowhead's tip touches it (a loop leaves and re-enters its
+  // own node), and the box the label's text fills, clear of the curve.
   layout_curve curve;
   layout_box label_box;
-  // Routed: the route; for a loop, also the direction it points in, in
-  // degrees counter-clockwise from the x axis, (-180, 180].
-  edge_route route = edge_route::loop;
-  double loop_direction = 0;
 };
 
-// The edges of one source state, in order: edges[0 .. count - 1].
+// The loops and edges of one source state, in order, count of them.
+// Searched and rows: edges[0 .. count - 1]. Routed: each one's target and
+// label in transitions[0 .. count - 1] and, for a format that draws by the
+// routes, its route in routes[0 .. count - 1] (edges is null: there are no
+// curves).
 struct drawing_row {
   std::int32_t source = 0;
   std::int32_t count = 0;
   const drawing_edge* edges = nullptr;
+  const transition_label* transitions = nullptr;
+  const edge_route* routes = nullptr;
+  // Routed: the direction the source's loop, if it has one, points in, in
+  // degrees counter-clockwise from the x axis, (-180, 180].
+  double loop_direction = 0;
 };
 
 // What is drawn once for the whole picture.

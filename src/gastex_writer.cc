@@ -116,12 +116,12 @@ void write_transition_lines(output_stream* out, std::int32_t k, const transition
 void write_transition_block(output_stream* out, const run_parameters& params) {
   if (params.coset_size == 0) return;
   const residue_automaton automaton = make_residue_automaton(params);
-  counted_text source;
   counted_text target;
-  for_each_transition_row(automaton, [&](std::int32_t k, const transition_row& row) {
-    source.text = decimal_text_after(source.text, source.value, static_cast<std::uint32_t>(k));
-    source.value = k;
-    write_row_lines(out, k, source.text, row, &target);
+  // Rows come in order, so each source's text is the last one's advanced.
+  for_each_transition_row(automaton, [out, &target, source = to_decimal_text(0)](
+                                         std::int32_t k, const transition_row& row) mutable {
+    if (k > 0) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
+    write_row_lines(out, k, source, row, &target);
     return out->error == 0;
   });
 }

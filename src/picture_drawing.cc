@@ -3,15 +3,17 @@
 #include "label_search.h"
 #include "routed_edges.h"
 
-drawing_mode choose_drawing_mode(const run_parameters& params, bool can_route) {
+drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing) {
   const std::int64_t n = params.coset_size;
   const std::int64_t edges = n * (n < params.base ? n : params.base);
-  if (can_route && edges > max_placed_edges) return drawing_mode::routed;
+  if (routing != format_routing::none && edges > max_placed_edges) return drawing_mode::routed;
   return edges > max_searched_edges ? drawing_mode::rows : drawing_mode::searched;
 }
 
-picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode) {
+picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
+                                     format_routing routing) {
   picture_drawing drawing;
+  drawing.with_routes = routing == format_routing::by_route;
   if (params.coset_size > 0) drawing.automaton = make_residue_automaton(params);
   drawing.layout = make_picture_layout(params, drawing.automaton);
   const picture_layout& layout = drawing.layout;
@@ -48,11 +50,18 @@ drawing_row make_drawing_row(const picture_drawing& drawing, std::int32_t k,
     return {k, drawing.row_starts[at + 1] - drawing.row_starts[at],
             drawing.edges.data() + drawing.row_starts[at]};
   }
+  const transition_row& transitions = buffer->transitions;
   build_transition_row(drawing.automaton, k, &buffer->transitions);
   if (drawing.frame.mode == drawing_mode::routed) {
-    route_transition_row(drawing.automaton, k, buffer->transitions, buffer->edges.edges);
-  } else {
-    layout_transition_row(drawing.layout, k, buffer->transitions, &buffer->edges);
+    if (!drawing.with_routes) return {k, transitions.count, nullptr, transitions.labels};
+    const bool loop = route_transition_row(drawing.automaton, k, transitions, buffer->routes);
+    return {k,
+            transitions.count,
+            nullptr,
+            transitions.labels,
+            buffer->routes,
+            loop ? loop_direction_degrees(k, drawing.frame.coset_size) : 0};
   }
-  return {k, buffer->transitions.count, buffer->edges.edges};
+  layout_transition_row(drawing.layout, k, transitions, &buffer->edges);
+  return {k, transitions.count, buffer->edges.edges};
 }

@@ -27,21 +27,29 @@ struct picture_drawing {
   // (row_starts[k] .. row_starts[k + 1] - 1).
   std::vector<drawing_edge> edges;
   std::vector<std::int32_t> row_starts;
-  // Private to the drawing: what the rows are made from.
+  // Private to the drawing: what the rows are made from, and whether routed
+  // rows carry their routes.
   residue_automaton automaton;
+  bool with_routes = false;
   picture_layout layout;
 };
 
-// The mode of the picture of `params` in a format that can (`can_route`)
-// or cannot leave its curves to the drawing program.
-drawing_mode choose_drawing_mode(const run_parameters& params, bool can_route);
+// How a format can draw the curves of pictures too large to lay out edge by
+// edge: not at all (it needs every curve), along each edge's route (its
+// drawing program bends the curve as told), or by itself (its drawing
+// program routes the edges, and the routes are not needed).
+enum class format_routing : std::uint8_t { none, by_route, by_itself };
 
-// The drawing of `params` in `mode`: routed, or whatever the size allows
-// of searched and rows (a picture too large to search is laid out row by
-// row however it is asked for). The tests route small pictures, which the
-// tool does only for large ones.
+// The mode of the picture of `params` in a format that routes so.
+drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing);
+
+// The drawing of `params` in `mode` for a format that routes so: routed, or
+// whatever the size allows of searched and rows (a picture too large to
+// search is laid out row by row however it is asked for). The tests route
+// small pictures, which the tool does only for large ones.
 // REQUIRES: params passed the command-line checks.
-picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode);
+picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
+                                     format_routing routing);
 
 // The most states for_each_node_batch hands over at a time.
 inline constexpr std::int32_t node_batch_size = 256;
@@ -65,6 +73,7 @@ void for_each_node_batch(const picture_drawing& drawing, Visit visit) {
 struct drawing_row_buffer {
   transition_row transitions;
   layout_row edges;
+  edge_route routes[max_row_labels];
 };
 
 // The row of state k: its edges, held in the drawing (searched) or made in

@@ -22,10 +22,15 @@
 // minutes long before this.
 inline constexpr std::int64_t max_placed_edges = 20000;
 
-// The routed edges of state k into edges[0 .. row.count - 1], in the row's
-// order.
+// The routes of state k's edges into routes[0 .. row.count - 1], in the
+// row's order. Returns whether the row has a loop.
 // REQUIRES: 0 <= k < automaton.coset_size; `row` is the row of state k.
-void route_transition_row(const residue_automaton& automaton, std::int32_t k,
-                          const transition_row& row, drawing_edge* edges);
+bool route_transition_row(const residue_automaton& automaton, std::int32_t k,
+                          const transition_row& row, edge_route* routes);
+
+// The direction, in degrees counter-clockwise from the x axis, in which
+// state k's loop points: state k's own direction seen from the centre.
+// REQUIRES: 0 <= k < n
+double loop_direction_degrees(std::int32_t k, std::int32_t n);
 
 #endif  // MODDFA_ROUTED_EDGES_H_

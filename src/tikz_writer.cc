@@ -13,6 +13,9 @@
 
 namespace {
 
+// How the drawing program draws the largest pictures' curves.
+constexpr format_routing routing = format_routing::by_route;
+
 // The TeX text of one symbol byte, padded so that it is always copied whole.
 struct symbol_text {
   char text[40];
@@ -248,16 +251,17 @@ void write_routed_edges(output_stream* out, decimal_text source, const drawing_r
   std::int64_t previous = last_target->value;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
-    const drawing_edge& edge = row.edges[i];
+    const transition_label& edge = row.transitions[i];
+    const edge_route route = row.routes[i];
     p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
     p = append_literal(p, "\\draw[->] (q");
     p = append_decimal_text(p, source);
-    switch (edge.route) {
+    switch (route) {
       case edge_route::loop:
         p = append_literal(p, ") to[out=");
-        p = append_hundredths(p, edge.loop_direction + 20);
+        p = append_hundredths(p, row.loop_direction + 20);
         p = append_literal(p, ",in=");
-        p = append_hundredths(p, edge.loop_direction - 20);
+        p = append_hundredths(p, row.loop_direction - 20);
         p = append_literal(p, ",loop] node[w] {");
         break;
       case edge_route::left:
@@ -271,7 +275,7 @@ void write_routed_edges(output_stream* out, decimal_text source, const drawing_r
         break;
     }
     p = append_label(p, edge.label);
-    if (edge.route == edge_route::loop) {
+    if (route == edge_route::loop) {
       p = append_literal(p, "} ();\n");
       continue;
     }
@@ -287,7 +291,7 @@ void write_routed_edges(output_stream* out, decimal_text source, const drawing_r
 }
 
 void write_picture_body(output_stream* out, const run_parameters& params, drawing_mode mode) {
-  const picture_drawing drawing = make_picture_drawing(params, mode);
+  const picture_drawing drawing = make_picture_drawing(params, mode, routing);
   const drawing_frame& frame = drawing.frame;
   write_opening(out, frame);
   for_each_node_batch(drawing,
@@ -305,12 +309,17 @@ void write_picture_body(output_stream* out, const run_parameters& params, drawin
   counted_text source;
   counted_text target;
   if (frame.mode == drawing_mode::routed) {
-    for_each_row(drawing, buffer.get(), [&](const drawing_row& row) {
-      write_routed_edges(out, text_of(&source, row.source), row, &target);
-      return out->error == 0;
-    });
+    // Rows come in order, so each source's text is the last one's advanced.
+    for_each_row(drawing, buffer.get(),
+                 [out, &target, text = to_decimal_text(0)](const drawing_row& row) mutable {
+                   if (row.source > 0) {
+                     text = next_decimal_text(text, static_cast<std::uint32_t>(row.source - 1));
+                   }
+                   write_routed_edges(out, text, row, &target);
+                   return out->error == 0;
+                 });
   } else {
-    for_each_row(drawing, buffer.get(), [&](const drawing_row& row) {
+    for_each_row(drawing, buffer.get(), [out, &source, &target](const drawing_row& row) {
       write_edges(out, row, &source, &target);
       return out->error == 0;
     });
@@ -338,9 +347,10 @@ void write_document(output_stream* out, const run_parameters& params, drawing_mo
 }  // namespace
 
 void write_tikz_picture(output_stream* out, const run_parameters& params) {
-  write_document(out, params, choose_drawing_mode(params, true));
+  write_document(out, params, choose_drawing_mode(params, routing));
 }
 
 void write_tikz_picture_routed(output_stream* out, const run_parameters& params, bool routed) {
-  write_document(out, params, routed ? drawing_mode::routed : choose_drawing_mode(params, false));
+  write_document(out, params,
+                 routed ? drawing_mode::routed : choose_drawing_mode(params, format_routing::none));
 }
