@@ -235,8 +235,7 @@ void write_routed_edges(output_stream* out, decimal_text source, const drawing_r
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const transition_label& edge = row.transitions[i];
-    target = decimal_text_after(target, previous, static_cast<std::uint32_t>(edge.target));
-    previous = edge.target;
+    advance_text(&target, &previous, static_cast<std::uint32_t>(edge.target));
     p = ensure_room(out, p, edge_line_room + longest_label_text);
     p = append_literal(p, "  q");
     p = append_decimal_text(p, source);
@@ -269,13 +268,10 @@ void write_transitions(output_stream* out, const picture_drawing& drawing,
   const auto buffer = std::make_unique<drawing_row_buffer>();
   if (frame_of_drawing.mode == drawing_mode::routed) {
     counted_text target;
-    // Rows come in order, so each source's text is the last one's advanced.
     for_each_row(drawing, buffer.get(),
-                 [out, &target, text = to_decimal_text(0)](const drawing_row& row) mutable {
-                   if (row.source > 0) {
-                     text = next_decimal_text(text, static_cast<std::uint32_t>(row.source - 1));
-                   }
-                   write_routed_edges(out, text, row, &target);
+                 [out, &target, source = ascending_text{}](const drawing_row& row) mutable {
+                   write_routed_edges(out, source.of(static_cast<std::uint32_t>(row.source)), row,
+                                      &target);
                    return out->error == 0;
                  });
     return;

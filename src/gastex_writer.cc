@@ -77,8 +77,7 @@ void write_row_lines(output_stream* out, std::int32_t k, decimal_text source,
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const transition_label& entry = row.labels[i];
-    target = decimal_text_after(target, previous, static_cast<std::uint32_t>(entry.target));
-    previous = entry.target;
+    advance_text(&target, &previous, static_cast<std::uint32_t>(entry.target));
 
     // Longest line: the edge text, two 10-digit numbers with their 16-byte
     // stores, and a label of at most 255 symbols and 254 commas.
@@ -117,11 +116,9 @@ void write_transition_block(output_stream* out, const run_parameters& params) {
   if (params.coset_size == 0) return;
   const residue_automaton automaton = make_residue_automaton(params);
   counted_text target;
-  // Rows come in order, so each source's text is the last one's advanced.
-  for_each_transition_row(automaton, [out, &target, source = to_decimal_text(0)](
+  for_each_transition_row(automaton, [out, &target, source = ascending_text{}](
                                          std::int32_t k, const transition_row& row) mutable {
-    if (k > 0) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
-    write_row_lines(out, k, source, row, &target);
+    write_row_lines(out, k, source.of(static_cast<std::uint32_t>(k)), row, &target);
     return out->error == 0;
   });
 }

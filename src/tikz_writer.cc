@@ -279,8 +279,7 @@ void write_routed_edges(output_stream* out, decimal_text source, const drawing_r
       p = append_literal(p, "} ();\n");
       continue;
     }
-    target = decimal_text_after(target, previous, static_cast<std::uint32_t>(edge.target));
-    previous = edge.target;
+    advance_text(&target, &previous, static_cast<std::uint32_t>(edge.target));
     p = append_literal(p, "} (q");
     p = append_decimal_text(p, target);
     p = append_literal(p, ");\n");
@@ -309,13 +308,10 @@ void write_picture_body(output_stream* out, const run_parameters& params, drawin
   counted_text source;
   counted_text target;
   if (frame.mode == drawing_mode::routed) {
-    // Rows come in order, so each source's text is the last one's advanced.
     for_each_row(drawing, buffer.get(),
-                 [out, &target, text = to_decimal_text(0)](const drawing_row& row) mutable {
-                   if (row.source > 0) {
-                     text = next_decimal_text(text, static_cast<std::uint32_t>(row.source - 1));
-                   }
-                   write_routed_edges(out, text, row, &target);
+                 [out, &target, source = ascending_text{}](const drawing_row& row) mutable {
+                   write_routed_edges(out, source.of(static_cast<std::uint32_t>(row.source)), row,
+                                      &target);
                    return out->error == 0;
                  });
   } else {
