@@ -1,8 +1,10 @@
-// The geometry of the readable pictures (TikZ and Graphviz): where each
-// state's node sits, the curve each transition is drawn along, the start
-// arrow, and where each label goes. It is computed here, once, as plain
-// data; the format writers only turn it into text, so every format shows the
-// same picture. Nothing here writes.
+// The layout's assembly: where each state's node sits (the GasTeX
+// picture's circle, scaled to fit an article's line), the start arrow, the
+// curves of every loop and edge (edge_curves.h), their labels' places (the
+// label search, label_search.h) and the box around it all. It is computed
+// once, as plain data, and picture_drawing.h hands it to the writers as the
+// drawing, so every readable format shows the same picture. Nothing here
+// writes.
 //
 // The picture is what one would draw by hand: the states on a circle,
 // state 0 on top, loops pointing outward, an edge whose reverse exists bent
@@ -13,9 +15,9 @@
 // Small pictures (the sizes anyone reads) are laid out whole: every label
 // is placed by a search that keeps labels off nodes, lines and each other,
 // each nearer its own line than any other, and bends a curve anew where that
-// makes room. Larger ones are laid out one row at a time, with each label at
-// a fixed place beside the middle of its curve, so time stays linear and
-// memory flat in n.
+// makes room; the unit is shrunk until the picture fits. Larger ones are
+// laid out one row at a time, with each label at a fixed place beside the
+// middle of its curve, so time stays linear and memory flat in n.
 #ifndef MODDFA_PICTURE_LAYOUT_H_
 #define MODDFA_PICTURE_LAYOUT_H_
 
