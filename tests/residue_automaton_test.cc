@@ -99,8 +99,8 @@ TEST(ResidueAutomaton, ExampleRows) {
 // The residue arithmetic without a division agrees with the division, up
 // to the largest n and every base, and "leads back" with the digits' rule.
 TEST(ResidueAutomaton, ResidueArithmetic) {
-  for (const std::int64_t n : {std::int64_t{1}, std::int64_t{7}, std::int64_t{1000003},
-                               std::int64_t{INT32_MAX}}) {
+  for (const std::int64_t n :
+       {std::int64_t{1}, std::int64_t{7}, std::int64_t{1000003}, std::int64_t{INT32_MAX}}) {
     const double inverse = 1.0 / static_cast<double>(n);
     for (const std::int64_t b : {1, 2, 10, 255}) {
       for (const std::int64_t t : {std::int64_t{0}, n / 3, n / 2, n - 1}) {
