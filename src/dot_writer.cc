@@ -57,15 +57,7 @@ layout_curve before_arrowhead(const layout_curve& curve) {
   const double speed = 3 * std::sqrt(tangent.x * tangent.x + tangent.y * tangent.y);
   double h = speed > 0 ? arrow_length_mm / speed : 1;
   if (h < 1) {
-    // The Bernstein weights at t = 1 - h.
-    const double t = 1 - h;
-    const double a = h * h * h;
-    const double b = 3 * h * h * t;
-    const double c = 3 * h * t * t;
-    const double d = t * t * t;
-    const layout_point chord = {
-        a * curve.from.x + b * curve.control1.x + c * curve.control2.x + (d - 1) * curve.to.x,
-        a * curve.from.y + b * curve.control1.y + c * curve.control2.y + (d - 1) * curve.to.y};
+    const layout_point chord = minus(bezier_point(curve, 1 - h), curve.to);
     const double length = std::sqrt(chord.x * chord.x + chord.y * chord.y);
     if (length > 0) h *= arrow_length_mm / length;
   }
