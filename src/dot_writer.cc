@@ -10,7 +10,6 @@
 #include "drawing.h"
 #include "geometry.h"
 #include "hundredths_text.h"
-#include "label_metrics.h"
 #include "picture_drawing.h"
 
 namespace {
@@ -145,9 +144,9 @@ void write_opening(output_stream* out, const drawing_frame& drawing, const point
   put_text(out, ", height=");
   put_inches(out, 2 * drawing.node_radius);
   put_text(out, ", fontname=\"Times\", fontsize=");
-  put_hundredths(out, node_font_size_pt);
+  put_hundredths(out, drawing.node_font_size);
   put_text(out, "];\n  edge [fontname=\"Times\", fontsize=");
-  put_hundredths(out, label_font_size_pt);
+  put_hundredths(out, drawing.label_font_size);
   put_text(out, ", arrowsize=");
   put_hundredths(out, arrow_size);
   put_text(out, "];\n");

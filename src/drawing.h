@@ -68,6 +68,10 @@ struct drawing_frame {
   // The arrowhead at each curve's end, as long as the label search keeps
   // labels clear of it.
   double arrow_length = 0;
+  // The fonts' sizes, in points, for which the labels' boxes were measured:
+  // the labels' and the state numbers'.
+  double label_font_size = 0;
+  double node_font_size = 0;
   // The box that holds everything drawn: nodes, curves, labels, start arrow
   // (in routed mode, a box the drawing program's curves stay inside).
   layout_point lower_left;

@@ -1,5 +1,6 @@
 #include "picture_drawing.h"
 
+#include "label_metrics.h"
 #include "label_search.h"
 #include "routed_edges.h"
 
@@ -25,6 +26,8 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
   frame.node_radius = layout.node_radius;
   frame.accepting_radius = layout.accepting_radius;
   frame.arrow_length = arrow_length_mm;
+  frame.label_font_size = label_font_size_pt;
+  frame.node_font_size = node_font_size_pt;
   frame.lower_left = layout.lower_left;
   frame.upper_right = layout.upper_right;
   frame.start_from = layout.start_from;

@@ -8,7 +8,6 @@
 
 #include "drawing.h"
 #include "hundredths_text.h"
-#include "label_metrics.h"
 #include "picture_drawing.h"
 
 namespace {
@@ -149,15 +148,15 @@ void write_opening(output_stream* out, const drawing_frame& frame) {
   put_text(out,
            "\\begin{tikzpicture}[x=1mm,y=1mm,>=stealth,\n"
            "  every node/.append style={inner sep=0pt,font=\\fontsize{");
-  put_hundredths(out, label_font_size_pt);
+  put_hundredths(out, frame.label_font_size);
   put_text(out, "}{");
-  put_hundredths(out, 1.2 * label_font_size_pt);
+  put_hundredths(out, 1.2 * frame.label_font_size);
   put_text(out, "}\\selectfont},\n  every state/.append style={minimum size=");
   put_hundredths(out, 2 * frame.node_radius);
   put_text(out, "mm,font=\\fontsize{");
-  put_hundredths(out, node_font_size_pt);
+  put_hundredths(out, frame.node_font_size);
   put_text(out, "}{");
-  put_hundredths(out, 1.2 * node_font_size_pt);
+  put_hundredths(out, 1.2 * frame.node_font_size);
   // State 0's double line runs along its node circle and its outer circle.
   put_text(out, "}\\selectfont},\n  accepting/.append style={minimum size=");
   put_hundredths(out, frame.node_radius + frame.accepting_radius);
