@@ -41,7 +41,7 @@ struct drawing_edge {
   layout_box label_box;
 };
 
-// The loops and edges of one source state, in order, count of them.
+// The `count` loops and edges of one source state, in order.
 // Searched and rows: edges[0 .. count - 1]. Routed: each one's target and
 // label in transitions[0 .. count - 1] and, for a format that draws by the
 // routes, its route in routes[0 .. count - 1] (edges is null: there are no
