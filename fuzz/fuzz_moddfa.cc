@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -32,9 +33,10 @@
 
 #include "command_line.h"
 #include "dot_writer.h"
+#include "gastex_writer.h"
 #include "output_stream.h"
+#include "picture_formats.h"
 #include "picture_layout.h"
-#include "picture_writer.h"
 #include "routed_edges.h"
 #include "run_parameters.h"
 #include "tikz_writer.h"
@@ -79,7 +81,7 @@ enum class outcome { silent, failure, help, version, draw };
 struct expectation {
   outcome kind = outcome::failure;
   std::string message;  // for a failure: all of standard error
-  std::string format = "gastex";
+  std::string format{picture_formats().front().name};
   bool standalone = false;
   long n = 0;
   long b = 2;
@@ -101,7 +103,13 @@ expectation judge(const std::vector<std::string>& args) {
   const std::string& name = args[0];
   const std::string head = name + " ERROR: ";
   const std::string try_help = "\nTry '" + name + " --help' for more information.\n";
-  const std::string formats = "gastex, tikz or dot";
+  // The names as the table lists them: "a, b or c".
+  std::string formats;
+  const std::span<const picture_format> table = picture_formats();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (i > 0) formats += i + 1 == table.size() ? " or " : ", ";
+    formats += table[i].name;
+  }
 
   std::string option_error;  // the first one's message
   auto note = [&](const std::string& message) {
@@ -112,7 +120,8 @@ expectation judge(const std::vector<std::string>& args) {
   auto take_format = [&](const std::string& option, const std::string& value) {
     if (value.empty()) {
       note(head + option + " needs a format: " + formats + "\n");
-    } else if (value != "gastex" && value != "tikz" && value != "dot") {
+    } else if (std::none_of(table.begin(), table.end(),
+                            [&](const picture_format& f) { return f.name == value; })) {
       note(head + "unknown format " + value + "; the formats are " + formats + "\n");
     } else {
       e.format = value;
@@ -271,7 +280,7 @@ std::string written_picture(const expectation& e, bool standalone, bool routed) 
   } else if (e.format == "dot") {
     write_dot_graph_routed(out.get(), params, routed);
   } else {
-    write_picture(out.get(), params);
+    find_picture_format(e.format)->write(out.get(), params);
   }
   flush_output(out.get());
   return text;
@@ -997,8 +1006,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (e.kind == outcome::help) {
     expect(starts_with(result.out, "Usage: " + entries[0] + " ") && ends_with(result.out, "\n"),
            "help begins with the usage line");
-    for (const char* format : {"gastex", "tikz", "dot"}) {
-      expect(result.out.find(format) != std::string::npos, "help names every format");
+    for (const picture_format& format : picture_formats()) {
+      expect(result.out.find(format.name) != std::string::npos, "help names every format");
     }
     return 0;
   }
@@ -1011,7 +1020,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_gastex(result.out, e, edges);
     return 0;
   }
-  const bool routed = edges_are_routed(e.n, e.b);
+  if (e.format != "tikz" && e.format != "dot") {
+    // A format with no judge of its own here yet: a whole text, and one
+    // that a fragment-free format writes alike with --standalone.
+    expect(!result.out.empty() && result.out.back() == '\n', "a picture ends its last line");
+    if (e.standalone && !find_picture_format(e.format)->has_standalone) {
+      expect(result.out == written_picture(e, false, false),
+             "--standalone changes nothing where the format has no fragments");
+    }
+    return 0;
+  }
+  const bool routed = e.n * std::min(e.n, e.b) > max_placed_edges;
   const auto check = e.format == "tikz" ? check_tikz : check_dot;
   check(result.out, e, edges, routed);
   // Pictures whose labels the layout does not place can have their curves

@@ -5,12 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <limits>
-
-#include "dot_writer.h"
-#include "picture_writer.h"
-#include "tikz_writer.h"
 
 converted_number convert_number(std::string_view text) {
   std::size_t at = 0;
@@ -59,21 +54,6 @@ static bool has_repeated_byte(std::string_view alphabet) {
 
 namespace {
 
-// The formats --format names, the default first. A new format is one line
-// here and a writer of its own.
-constexpr picture_format picture_formats[] = {
-    {"gastex", "a GasTeX picture fragment (the default)", write_picture},
-    {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture},
-    {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph},
-};
-
-const picture_format* find_format(std::string_view name) {
-  for (const picture_format& format : picture_formats) {
-    if (format.name == name) return &format;
-  }
-  return nullptr;
-}
-
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool is_long_option(std::string_view arg) {
@@ -99,7 +79,7 @@ struct scanned_arguments {
   bool help = false;
   bool version = false;
   bool standalone = false;
-  const picture_format* format = &picture_formats[0];
+  const picture_format* format = &picture_formats().front();
   command_line_failure option_failure;
   int operand_count = 0;
   std::string_view operands[3];
@@ -112,7 +92,7 @@ void note_option_failure(scanned_arguments* scan, failed_check check, std::strin
 // Takes `value`, given to the option `option` as typed, as the format.
 void take_format(scanned_arguments* scan, std::string_view option, std::string_view value) {
   if (value.empty()) return note_option_failure(scan, failed_check::missing_format, option);
-  const picture_format* format = find_format(value);
+  const picture_format* format = find_picture_format(value);
   if (format == nullptr) return note_option_failure(scan, failed_check::unknown_format, value);
   scan->format = format;
 }
@@ -261,19 +241,6 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
   return check_operands(scan, &request->params, failure);
 }
 
-namespace {
-
-// "gastex, tikz or dot": the names --format takes.
-void put_format_names(output_stream* out) {
-  const std::size_t count = std::size(picture_formats);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) put_text(out, i + 1 == count ? " or " : ", ");
-    put_text(out, picture_formats[i].name);
-  }
-}
-
-}  // namespace
-
 void write_failure(output_stream* err, std::string_view invocation_name,
                    const command_line_failure& failure) {
   put_text(err, invocation_name);
@@ -338,7 +305,7 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "\n"
            "Options:\n"
            "  -f, --format=FORMAT  write the picture in FORMAT:\n");
-  for (const picture_format& format : picture_formats) {
+  for (const picture_format& format : picture_formats()) {
     put_text(out, "                         ");
     put_text(out, format.name);
     put_text(out, ": ");

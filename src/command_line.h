@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "output_stream.h"
+#include "picture_formats.h"
 #include "run_parameters.h"
 
 // The checks, in the order they are made. The option checks come first,
@@ -51,14 +52,6 @@ struct converted_number {
 };
 
 converted_number convert_number(std::string_view text);
-
-// A picture format: its name for --format, a phrase for --help, and the
-// writer of a whole picture (or document, with params.standalone).
-struct picture_format {
-  std::string_view name;
-  std::string_view description;
-  void (*write)(output_stream* out, const run_parameters& params);
-};
 
 enum class requested_action { draw, show_help, show_version };
 

@@ -17,7 +17,7 @@
 // every symbol stands alone). A DOT file is always complete:
 // params.standalone changes nothing.
 //
-// Beyond max_placed_edges (routed_edges.h) the edges carry only their
+// Where the drawing is routed (drawing.h) the edges carry only their
 // label: Graphviz routes them, and the text stays short enough to write at
 // the speed of the GasTeX picture.
 #ifndef MODDFA_DOT_WRITER_H_
@@ -29,7 +29,7 @@
 // REQUIRES: params passed the command-line checks.
 void write_dot_graph(output_stream* out, const run_parameters& params);
 
-// The same with the edges routed by Graphviz (see routed_edges.h) or given
+// The same with the edges routed by Graphviz (see drawing.h) or given
 // the layout's curves: write_dot_graph routes only pictures beyond
 // max_placed_edges, and tests try both. Pictures whose labels the layout
 // places always carry their curves.

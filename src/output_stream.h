@@ -61,10 +61,6 @@ inline char* write_position(output_stream* out) { return out->data + out->used; 
 
 void put_text(output_stream* out, std::string_view text);
 
-// Writes a long text, such as a block made elsewhere, after the buffered
-// bytes and without copying it through the buffer.
-void put_block(output_stream* out, std::string_view text);
-
 // Copies `text` to `dest` and returns the end of the copy.
 inline char* append_text(char* dest, std::string_view text) {
   std::memcpy(dest, text.data(), text.size());
@@ -149,6 +145,32 @@ inline decimal_text decimal_text_after(const decimal_text& text, std::int64_t pr
   return value == previous + 1 ? next_decimal_text(text, static_cast<std::uint32_t>(previous))
                                : to_decimal_text(value);
 }
+
+// Advances *text, the text of *value, to the text of `next`, and *value
+// with it. Meant for locals, which stay in registers.
+[[gnu::always_inline]] inline void advance_text(decimal_text* text, std::int64_t* value,
+                                                std::uint32_t next) {
+  *text = decimal_text_after(*text, *value, next);
+  *value = next;
+}
+
+// The texts of 0, 1, 2, ... in turn, as rows are written by source state:
+// each is the last one's advanced. Held by value in a loop, it stays in
+// registers.
+struct ascending_text {
+  decimal_text text = to_decimal_text(0);
+  std::uint32_t value = 0;
+
+  // The text of v.
+  // REQUIRES: v is value or value + 1
+  const decimal_text& of(std::uint32_t v) {
+    if (v != value) {
+      text = next_decimal_text(text, value);
+      value = v;
+    }
+    return text;
+  }
+};
 
 // The last number a writer wrote and its text, kept across lines and rows:
 // state numbers mostly follow each other by one there.
