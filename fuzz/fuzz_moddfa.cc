@@ -34,7 +34,9 @@
 #include "command_line.h"
 #include "dot_writer.h"
 #include "gastex_writer.h"
+#include "node_circle.h"
 #include "output_stream.h"
+#include "picture_drawing.h"
 #include "picture_formats.h"
 #include "picture_layout.h"
 #include "routed_edges.h"
@@ -241,18 +243,25 @@ struct expected_edge {
   bool operator==(const expected_edge& other) const = default;
 };
 
-// Every transition, by source and then by target, straight from the rule
-// that digit d takes state k to (k * b + d) mod n.
+// The transitions of state k, by target, straight from the rule that digit
+// d takes state k to (k * b + d) mod n.
+std::vector<expected_edge> expected_row(const expectation& e, long k) {
+  std::map<long, std::string> row;
+  for (long d = 0; d < e.b; ++d) {
+    std::string& label = row[(k * e.b + d) % e.n];
+    if (!label.empty()) label += ',';
+    label += e.alphabet[static_cast<std::size_t>(d)];
+  }
+  std::vector<expected_edge> edges;
+  for (auto& [target, label] : row) edges.push_back({k, target, std::move(label)});
+  return edges;
+}
+
+// Every transition, by source and then by target.
 std::vector<expected_edge> expected_edges(const expectation& e) {
   std::vector<expected_edge> edges;
   for (long k = 0; k < e.n; ++k) {
-    std::map<long, std::string> row;
-    for (long d = 0; d < e.b; ++d) {
-      std::string& label = row[(k * e.b + d) % e.n];
-      if (!label.empty()) label += ',';
-      label += e.alphabet[static_cast<std::size_t>(d)];
-    }
-    for (auto& [target, label] : row) edges.push_back({k, target, std::move(label)});
+    for (expected_edge& edge : expected_row(e, k)) edges.push_back(std::move(edge));
   }
   return edges;
 }
@@ -942,6 +951,61 @@ run_result run(const std::vector<const char*>& argv, int argc) {
   return result;
 }
 
+// The last states of a picture too large to draw here, up to the largest
+// n: their rows, as the automaton and every drawing mode make them, and
+// their places on the circle.
+void check_last_states(const expectation& e, const run_parameters& params) {
+  const residue_automaton automaton = make_residue_automaton(params);
+  const format_routing routings[] = {format_routing::none, format_routing::by_route,
+                                     format_routing::by_itself};
+  std::vector<picture_drawing> drawings;
+  for (const format_routing routing : routings) {
+    drawings.push_back(make_picture_drawing(params, choose_drawing_mode(params, routing), routing));
+  }
+  auto row_buffer = std::make_unique<drawing_row_buffer>();
+  transition_row row;
+  for (long k = e.n - 1; k >= 0 && k >= e.n - 3; --k) {
+    const std::vector<expected_edge> expected = expected_row(e, k);
+    build_transition_row(automaton, static_cast<std::int32_t>(k), &row);
+    std::vector<expected_edge> built;
+    for (std::int32_t i = 0; i < row.count; ++i) {
+      built.push_back({k, row.labels[i].target, std::string(row.labels[i].label)});
+    }
+    expect(built == expected, "a last state's row holds its transitions");
+    for (const picture_drawing& drawing : drawings) {
+      const drawing_row drawn =
+          make_drawing_row(drawing, static_cast<std::int32_t>(k), row_buffer.get());
+      std::vector<expected_edge> edges;
+      for (std::int32_t i = 0; i < drawn.count; ++i) {
+        if (drawn.edges != nullptr) {
+          const drawing_edge& edge = drawn.edges[i];
+          expect(edge.source == k, "a drawn edge leaves its row's state");
+          edges.push_back({k, edge.target, std::string(edge.label)});
+        } else {
+          edges.push_back(
+              {k, drawn.transitions[i].target, std::string(drawn.transitions[i].label)});
+        }
+      }
+      expect(drawn.source == k && edges == expected, "a last state's drawn row is its row");
+    }
+  }
+  // The last batch of node places, as the writers ask for them.
+  const std::int32_t count = static_cast<std::int32_t>(std::min<long>(e.n, node_batch_size));
+  const std::int32_t first = static_cast<std::int32_t>(e.n - count);
+  node_point points[node_batch_size];
+  node_positions(first, count, static_cast<std::int32_t>(e.n), points);
+  layout_point centres[node_batch_size];
+  layout_node_centres(drawings.front().layout, first, count, centres);
+  const drawing_frame& frame = drawings.front().frame;
+  for (std::int32_t j = 0; j < count; ++j) {
+    const node_point exact = node_position(first + j, static_cast<std::int32_t>(e.n));
+    expect(points[j].x == exact.x && points[j].y == exact.y, "a last node sits where it should");
+    expect(centres[j].x >= frame.lower_left.x && centres[j].x <= frame.upper_right.x &&
+               centres[j].y >= frame.lower_left.y && centres[j].y <= frame.upper_right.y,
+           "a last node lies inside the picture");
+  }
+}
+
 // Whether drawing the picture costs too much for one input.
 bool too_large(const expectation& e) {
   const std::int64_t n = e.n;
@@ -981,6 +1045,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                params.standalone == e.standalone && request.format != nullptr &&
                request.format->name == e.format,
            "the picture is drawn with the judge's parameters");
+    check_last_states(e, params);
     return 0;
   }
 
