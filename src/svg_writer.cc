@@ -119,8 +119,8 @@ char* append_label(char* p, std::string_view label) {
 }
 
 // The most bytes one number takes with its stores: a sign or separator and
-// a 16-byte digit store, or up to 20 digits for the widest.
-constexpr std::size_t number_room = 24;
+// two 8-byte digit stores, or a sign and up to 20 digits for the widest.
+constexpr std::size_t number_room = svg_number_room;
 
 // Numbers beyond 32 bits (pictures kilometres wide), and negative ones
 // where none is expected: digit by digit.
@@ -415,3 +415,7 @@ void write_svg_picture(output_stream* out, const run_parameters& params) {
   }
   put_text(out, "</svg>\n");
 }
+
+char* append_svg_coordinate(char* p, std::int64_t value) { return append_integer(p, value); }
+
+char* append_svg_step(char* p, std::int64_t value) { return append_step(p, value); }
