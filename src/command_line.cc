@@ -5,13 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <limits>
-
-#include "dot_writer.h"
-#include "picture_writer.h"
-#include "svg_writer.h"
-#include "tikz_writer.h"
 
 converted_number convert_number(std::string_view text) {
   std::size_t at = 0;
@@ -60,22 +54,6 @@ static bool has_repeated_byte(std::string_view alphabet) {
 
 namespace {
 
-// The formats --format names, the default first. A new format is one line
-// here and a writer of its own.
-constexpr picture_format picture_formats[] = {
-    {"gastex", "a GasTeX picture fragment (the default)", write_picture},
-    {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture},
-    {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph},
-    {"svg", "an SVG image, for web pages and slides", write_svg_picture},
-};
-
-const picture_format* find_format(std::string_view name) {
-  for (const picture_format& format : picture_formats) {
-    if (format.name == name) return &format;
-  }
-  return nullptr;
-}
-
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool is_long_option(std::string_view arg) {
@@ -93,13 +71,15 @@ bool takes_separate_value(int argc, const char* const* argv, int next) {
   return next < argc && argv[next][0] != '-';
 }
 
-// The options and operands as read from left to right. Only the first
-// option error is kept; help wins over everything up to the alphabet.
+// The options and operands as read from left to right. Every occurrence of
+// an option is checked as it is read and only the first failure is kept;
+// among valid occurrences the last wins. Help wins over everything up to
+// the alphabet.
 struct scanned_arguments {
   bool help = false;
   bool version = false;
   bool standalone = false;
-  std::string_view format = "gastex";
+  const picture_format* format = &picture_formats().front();
   command_line_failure option_failure;
   int operand_count = 0;
   std::string_view operands[3];
@@ -107,6 +87,14 @@ struct scanned_arguments {
 
 void note_option_failure(scanned_arguments* scan, failed_check check, std::string_view entry) {
   if (scan->option_failure.check == failed_check::none) scan->option_failure = {check, entry};
+}
+
+// Takes `value`, given to the option `option` as typed, as the format.
+void take_format(scanned_arguments* scan, std::string_view option, std::string_view value) {
+  if (value.empty()) return note_option_failure(scan, failed_check::missing_format, option);
+  const picture_format* format = find_picture_format(value);
+  if (format == nullptr) return note_option_failure(scan, failed_check::unknown_format, value);
+  scan->format = format;
 }
 
 // Reads the long option argv[*at], and its separate value if it takes one.
@@ -117,10 +105,9 @@ void scan_long_option(int argc, const char* const* argv, int* at, scanned_argume
   const bool has_value = equals != std::string_view::npos;
   if (name == "--format") {
     if (has_value) {
-      scan->format = arg.substr(equals + 1);
-      if (scan->format.empty()) note_option_failure(scan, failed_check::missing_format, name);
+      take_format(scan, name, arg.substr(equals + 1));
     } else if (takes_separate_value(argc, argv, *at + 1)) {
-      scan->format = argv[++*at];
+      take_format(scan, name, argv[++*at]);
     } else {
       note_option_failure(scan, failed_check::missing_format, name);
     }
@@ -156,9 +143,9 @@ void scan_short_options(int argc, const char* const* argv, int* at, scanned_argu
         break;
       case 'f':
         if (i + 1 < arg.size()) {
-          scan->format = arg.substr(i + 1);
+          take_format(scan, "-f", arg.substr(i + 1));
         } else if (takes_separate_value(argc, argv, *at + 1)) {
-          scan->format = argv[++*at];
+          take_format(scan, "-f", argv[++*at]);
         } else {
           note_option_failure(scan, failed_check::missing_format, "-f");
         }
@@ -245,8 +232,7 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
     *failure = scan.option_failure;
     return false;
   }
-  request->format = find_format(scan.format);
-  if (request->format == nullptr) return fail(failure, failed_check::unknown_format, scan.format);
+  request->format = scan.format;
   if (scan.version) {
     request->action = requested_action::show_version;
     return true;
@@ -254,19 +240,6 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
   request->action = requested_action::draw;
   return check_operands(scan, &request->params, failure);
 }
-
-namespace {
-
-// "gastex, tikz, dot or svg": the names --format takes.
-void put_format_names(output_stream* out) {
-  const std::size_t count = std::size(picture_formats);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) put_text(out, i + 1 == count ? " or " : ", ");
-    put_text(out, picture_formats[i].name);
-  }
-}
-
-}  // namespace
 
 void write_failure(output_stream* err, std::string_view invocation_name,
                    const command_line_failure& failure) {
@@ -332,7 +305,7 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "\n"
            "Options:\n"
            "  -f, --format=FORMAT  write the picture in FORMAT:\n");
-  for (const picture_format& format : picture_formats) {
+  for (const picture_format& format : picture_formats()) {
     put_text(out, "                         ");
     put_text(out, format.name);
     put_text(out, ": ");
@@ -347,9 +320,11 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "\n"
            "Long options may also stand in the places of BASE and ALPHABET; short ones\n"
            "only before N, so that -5 is a number and -abc can be an alphabet. A bare --\n"
-           "ends the options. Arguments after ALPHABET are ignored.\n"
+           "ends the options. Arguments after ALPHABET are ignored. Of an option given\n"
+           "more than once, the first invalid occurrence is reported, else the last wins.\n"
            "\n"
-           "Exit status: 0 on success; 1 for invalid arguments or a failed write.\n"
+           "Exit status: 0 on success; 1 for invalid arguments, a failed write or too\n"
+           "little memory.\n"
            "Full documentation: man moddfa\n");
 }
 

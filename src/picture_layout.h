@@ -1,8 +1,10 @@
-// The geometry of the readable pictures (TikZ and Graphviz): where each
-// state's node sits, the curve each transition is drawn along, the start
-// arrow, and where each label goes. It is computed here, once, as plain
-// data; the format writers only turn it into text, so every format shows the
-// same picture. Nothing here writes.
+// The layout's assembly: where each state's node sits (the GasTeX
+// picture's circle, scaled to fit an article's line), the start arrow, the
+// curves of every loop and edge (edge_curves.h), their labels' places (the
+// label search, label_search.h) and the box around it all. It is computed
+// once, as plain data, and picture_drawing.h hands it to the writers as the
+// drawing, so every readable format shows the same picture. Nothing here
+// writes.
 //
 // The picture is what one would draw by hand: the states on a circle,
 // state 0 on top, loops pointing outward, an edge whose reverse exists bent
@@ -13,9 +15,9 @@
 // Small pictures (the sizes anyone reads) are laid out whole: every label
 // is placed by a search that keeps labels off nodes, lines and each other,
 // each nearer its own line than any other, and bends a curve anew where that
-// makes room. Larger ones are laid out one row at a time, with each label at
-// a fixed place beside the middle of its curve, so time stays linear and
-// memory flat in n.
+// makes room; the unit is shrunk until the picture fits. Larger ones are
+// laid out one row at a time, with each label at a fixed place beside the
+// middle of its curve, so time stays linear and memory flat in n.
 #ifndef MODDFA_PICTURE_LAYOUT_H_
 #define MODDFA_PICTURE_LAYOUT_H_
 
@@ -24,45 +26,16 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing.h"
+#include "geometry.h"
+#include "label_metrics.h"
 #include "residue_automaton.h"
 #include "run_parameters.h"
 
-// Millimetres, x to the right and y upward, in the picture's own frame.
-struct layout_point {
-  double x = 0;
-  double y = 0;
-};
-
-// A cubic Bezier curve.
-struct layout_curve {
-  layout_point from;
-  layout_point control1;
-  layout_point control2;
-  layout_point to;
-};
-
-// An axis-parallel box around a label's text, centred on `centre`.
-struct layout_box {
-  layout_point centre;
-  double half_width = 0;
-  double half_height = 0;
-};
-
-// One loop or edge, in the output order of the GasTeX picture.
-struct layout_edge {
-  std::int32_t source = 0;
-  std::int32_t target = 0;
-  std::string_view label;  // the comma-joined symbols, unescaped
-  // From the source node's border to the target node's border, where the
-  // arrow tip touches it. A loop leaves and re-enters its own node.
-  layout_curve curve;
-  layout_box label_box;
-};
-
-// The fonts the writers must use for the sizes here to hold: labels in
-// label_font_size points, state numbers in node_font_size points.
-inline constexpr double label_font_size_pt = 8;
-inline constexpr double node_font_size_pt = 8;
+// One loop or edge, in the output order of the GasTeX picture: the
+// drawing's edge, of which the layout fills the states, the label, the
+// curve and the label's box.
+using layout_edge = drawing_edge;
 
 struct picture_layout {
   std::int32_t coset_size = 0;

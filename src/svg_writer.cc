@@ -5,13 +5,18 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
-#include "fixed_point.h"
-#include "picture_layout.h"
+#include "drawing.h"
+#include "hundredths_text.h"
+#include "picture_drawing.h"
 #include "residue_automaton.h"
 
 namespace {
+
+// An image has no drawing program behind it: every curve is drawn here.
+constexpr format_routing routing = format_routing::none;
 
 // User units per millimetre: the viewBox counts hundredths.
 constexpr double units_per_mm = 100;
@@ -22,7 +27,7 @@ constexpr double units_per_pt = 25.4 / 72 * units_per_mm;
 // Lines of 0.6 pt (TikZ's semithick): thin lines fade on a projector.
 constexpr int line_width_units = 21;
 
-// Room around the layout's box, for the outer halves of the lines at its
+// Room around the drawing's box, for the outer halves of the lines at its
 // edges; it also gives the empty picture a size, without which an image
 // does not render.
 constexpr double margin_mm = 1;
@@ -30,12 +35,14 @@ constexpr double margin_mm = 1;
 // Text is centred on its point by its anchor horizontally and by its
 // baseline, which lies this far below the point: a third of an em centres
 // a digit (0.66 em tall in Times) and keeps commas and brackets inside the
-// layout's box for the label.
+// drawing's box for the label.
 constexpr double baseline_drop_em = 0.33;
 
-// The arrowhead, tip at the origin pointing along +x, 1.2 mm long as the
-// layout keeps labels clear of it; notched like TikZ's stealth tip.
-constexpr std::string_view arrowhead_path = "M0 0-120-45-90 0-120 45z";
+// The arrowhead, tip at the origin pointing along +x, as long as the
+// drawing's and notched like TikZ's stealth tip: its half width and its
+// notch's depth as fractions of its length.
+constexpr double arrowhead_half_width = 0.375;
+constexpr double arrowhead_notch = 0.75;
 
 // The XML text of one symbol byte, padded so that it is always copied whole.
 struct symbol_text {
@@ -184,7 +191,7 @@ inline std::int64_t rounded(double value) {
   return static_cast<std::int64_t>((value + shift) - shift);
 }
 
-// The layout's millimetres (y upward) as user units from the box's upper
+// The drawing's millimetres (y upward) as user units from the box's upper
 // left corner (y downward).
 struct svg_frame {
   double left = 0;  // the box's left and top edges, in user units
@@ -210,17 +217,17 @@ char* append_point(char* p, svg_point point) {
 // A state number's text, given the last one: sources repeat along a row
 // and targets mostly follow each other by one, so the text is mostly reused
 // or advanced.
-inline void advance_text(std::int64_t* value, decimal_text* text, std::int32_t state) {
-  if (state != *value) {
-    *text = decimal_text_after(*text, *value, static_cast<std::uint32_t>(state));
-    *value = state;
-  }
+[[gnu::always_inline]] inline void text_of(decimal_text* text, std::int64_t* value,
+                                           std::int32_t state) {
+  if (state != *value) advance_text(text, value, static_cast<std::uint32_t>(state));
 }
 
 // What every line of a picture needs, computed once.
 struct svg_context {
   svg_frame frame;
-  std::int64_t baseline_drop = 0;  // user units from a text's centre to its baseline
+  // User units from a text's centre to its baseline: labels' and states'.
+  std::int64_t label_baseline_drop = 0;
+  std::int64_t node_baseline_drop = 0;
   std::int64_t node_radius = 0;
   std::int64_t accepting_radius = 0;
 };
@@ -233,23 +240,23 @@ static_assert(edge_line_room + longest_label_text() + sizeof(symbol_text::text) 
 // The state texts are locals for the call, so that they stay in registers:
 // the line's bytes are stored through a char pointer, which could alias
 // anything whose address escaped.
-void write_edges(output_stream* out, const layout_edge* edges, std::int32_t count,
-                 const svg_context& context, counted_text* last_source, counted_text* last_target) {
+void write_edges(output_stream* out, const drawing_row& row, const svg_context& context,
+                 counted_text* last_source, counted_text* last_target) {
   std::int64_t source = last_source->value;
   decimal_text source_text = last_source->text;
   std::int64_t target = last_target->value;
   decimal_text target_text = last_target->text;
   char* p = write_position(out);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const layout_edge& edge = edges[i];
+  for (std::int32_t i = 0; i < row.count; ++i) {
+    const drawing_edge& edge = row.edges[i];
     p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
     const svg_point from = to_svg(edge.curve.from, context.frame);
     const svg_point control1 = to_svg(edge.curve.control1, context.frame);
     const svg_point control2 = to_svg(edge.curve.control2, context.frame);
     const svg_point to = to_svg(edge.curve.to, context.frame);
     const svg_point label = to_svg(edge.label_box.centre, context.frame);
-    advance_text(&source, &source_text, edge.source);
-    advance_text(&target, &target_text, edge.target);
+    text_of(&source_text, &source, edge.source);
+    text_of(&target_text, &target, edge.target);
     p = append_literal(p, "<g id=\"q");
     p = append_decimal_text(p, source_text);
     p = append_literal(p, "-q");
@@ -267,7 +274,7 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
     p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/><text x=\"");
     p = append_integer(p, label.x);
     p = append_literal(p, "\" y=\"");
-    p = append_integer(p, label.y + context.baseline_drop);
+    p = append_integer(p, label.y + context.label_baseline_drop);
     p = append_literal(p, "\">");
     p = append_label(p, edge.label);
     p = append_literal(p, "</text></g>\n");
@@ -277,50 +284,45 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
   *last_target = {target, target_text};
 }
 
-// The groups of states [first_state, end).
-void write_node_range(output_stream* out, const picture_layout& layout, const svg_context& context,
-                      std::int32_t first_state, std::int32_t end) {
-  constexpr std::int32_t batch = 256;
-  layout_point centres[batch];
-  for (std::int32_t first = first_state; first < end && out->error == 0; first += batch) {
-    const std::int32_t count = end - first < batch ? end - first : batch;
-    layout_node_centres(layout, first, count, centres);
-    decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
-    char* p = write_position(out);
-    for (std::int32_t j = 0; j < count; ++j) {
-      if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
-      // Eight numbers, the state's text twice, the fixed text (under 200 bytes).
-      p = ensure_room(out, p, 8 * number_room + 2 * std::size_t{16} + 224);
-      const svg_point centre = to_svg(centres[j], context.frame);
-      p = append_literal(p, "<g id=\"q");
-      p = append_decimal_text(p, state);
-      p = first + j == 0 ? append_literal(p, "\" class=\"state accepting\"><circle cx=\"")
-                         : append_literal(p, "\" class=\"state\"><circle cx=\"");
+// The groups of states first .. first + count - 1.
+bool write_nodes(output_stream* out, const svg_context& context, std::int32_t first,
+                 std::int32_t count, const layout_point* centres) {
+  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+  char* p = write_position(out);
+  for (std::int32_t j = 0; j < count; ++j) {
+    if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+    // Eight numbers, the state's text twice, the fixed text (under 200 bytes).
+    p = ensure_room(out, p, 8 * number_room + 2 * std::size_t{16} + 224);
+    const svg_point centre = to_svg(centres[j], context.frame);
+    p = append_literal(p, "<g id=\"q");
+    p = append_decimal_text(p, state);
+    p = first + j == 0 ? append_literal(p, "\" class=\"state accepting\"><circle cx=\"")
+                       : append_literal(p, "\" class=\"state\"><circle cx=\"");
+    p = append_integer(p, centre.x);
+    p = append_literal(p, "\" cy=\"");
+    p = append_integer(p, centre.y);
+    p = append_literal(p, "\" r=\"");
+    p = append_integer(p, context.node_radius);
+    p = append_literal(p, "\" fill=\"#fff\" stroke=\"#000\"/>");
+    if (first + j == 0) {
+      p = append_literal(p, "<circle cx=\"");
       p = append_integer(p, centre.x);
       p = append_literal(p, "\" cy=\"");
       p = append_integer(p, centre.y);
       p = append_literal(p, "\" r=\"");
-      p = append_integer(p, context.node_radius);
-      p = append_literal(p, "\" fill=\"#fff\" stroke=\"#000\"/>");
-      if (first + j == 0) {
-        p = append_literal(p, "<circle cx=\"");
-        p = append_integer(p, centre.x);
-        p = append_literal(p, "\" cy=\"");
-        p = append_integer(p, centre.y);
-        p = append_literal(p, "\" r=\"");
-        p = append_integer(p, context.accepting_radius);
-        p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/>");
-      }
-      p = append_literal(p, "<text x=\"");
-      p = append_integer(p, centre.x);
-      p = append_literal(p, "\" y=\"");
-      p = append_integer(p, centre.y + context.baseline_drop);
-      p = append_literal(p, "\">");
-      p = append_decimal_text(p, state);
-      p = append_literal(p, "</text></g>\n");
+      p = append_integer(p, context.accepting_radius);
+      p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/>");
     }
-    commit_output(out, p);
+    p = append_literal(p, "<text x=\"");
+    p = append_integer(p, centre.x);
+    p = append_literal(p, "\" y=\"");
+    p = append_integer(p, centre.y + context.node_baseline_drop);
+    p = append_literal(p, "\">");
+    p = append_decimal_text(p, state);
+    p = append_literal(p, "</text></g>\n");
   }
+  commit_output(out, p);
+  return out->error == 0;
 }
 
 void put_integer(output_stream* out, std::int64_t value) {
@@ -334,11 +336,11 @@ void put_hundredths(output_stream* out, double value) {
 }
 
 // The declaration, the root element with its size and the defaults every
-// element inherits (line width, font), and the arrowhead. The marker paints
-// itself in the colour of the line it ends (SVG 2's context-stroke, so that
-// a style sheet that colours an edge colours its arrowhead too); renderers
-// without it fall back to the inherited black.
-void write_opening(output_stream* out, svg_point size) {
+// element inherits (line width, the labels' font), and the arrowhead. The
+// marker paints itself in the colour of the line it ends (SVG 2's
+// context-stroke, so that a style sheet that colours an edge colours its
+// arrowhead too); renderers without it fall back to the inherited black.
+void write_opening(output_stream* out, const drawing_frame& frame, svg_point size) {
   put_text(out,
            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!-- SVG image by moddfa; lengths in hundredths of a millimetre -->\n"
@@ -355,64 +357,74 @@ void write_opening(output_stream* out, svg_point size) {
   put_text(out,
            "\" font-family=\"Times,'Times New Roman','Nimbus Roman','Liberation Serif',serif\" "
            "font-size=\"");
-  put_hundredths(out, label_font_size_pt * units_per_pt);
+  put_hundredths(out, frame.label_font_size * units_per_pt);
   put_text(out,
            "\" text-anchor=\"middle\">\n"
            "<defs><marker id=\"moddfa-arrow\" markerUnits=\"userSpaceOnUse\" orient=\"auto\" "
-           "overflow=\"visible\"><path d=\"");
-  put_text(out, arrowhead_path);
+           "overflow=\"visible\"><path d=\"M0 0-");
+  const double length = frame.arrow_length * units_per_mm;
+  const std::int64_t half_width = rounded(arrowhead_half_width * length);
+  put_integer(out, rounded(length));
+  put_text(out, "-");
+  put_integer(out, half_width);
+  put_text(out, "-");
+  put_integer(out, rounded(arrowhead_notch * length));
+  put_text(out, " 0-");
+  put_integer(out, rounded(length));
+  put_text(out, " ");
+  put_integer(out, half_width);
   put_text(out,
-           "\" fill=\"context-stroke\" stroke=\"context-stroke\" "
+           "z\" fill=\"context-stroke\" stroke=\"context-stroke\" "
            "stroke-linejoin=\"round\"/></marker></defs>\n");
 }
 
 }  // namespace
 
 void write_svg_picture(output_stream* out, const run_parameters& params) {
-  const residue_automaton automaton =
-      params.coset_size > 0 ? make_residue_automaton(params) : residue_automaton{};
-  const picture_layout layout = make_picture_layout(params, automaton);
+  const picture_drawing drawing =
+      make_picture_drawing(params, choose_drawing_mode(params, routing), routing);
+  const drawing_frame& frame = drawing.frame;
   svg_context context;
-  context.frame = {(layout.lower_left.x - margin_mm) * units_per_mm,
-                   (layout.upper_right.y + margin_mm) * units_per_mm};
-  context.baseline_drop = rounded(baseline_drop_em * node_font_size_pt * units_per_pt);
-  context.node_radius = rounded(layout.node_radius * units_per_mm);
-  context.accepting_radius = rounded(layout.accepting_radius * units_per_mm);
+  context.frame = {(frame.lower_left.x - margin_mm) * units_per_mm,
+                   (frame.upper_right.y + margin_mm) * units_per_mm};
+  context.label_baseline_drop = rounded(baseline_drop_em * frame.label_font_size * units_per_pt);
+  context.node_baseline_drop = rounded(baseline_drop_em * frame.node_font_size * units_per_pt);
+  context.node_radius = rounded(frame.node_radius * units_per_mm);
+  context.accepting_radius = rounded(frame.accepting_radius * units_per_mm);
   const svg_point size =
-      to_svg({layout.upper_right.x + margin_mm, layout.lower_left.y - margin_mm}, context.frame);
-  write_opening(out, size);
-
-  const std::int32_t n = params.coset_size;
-  if (n > 0) {
-    put_text(out, "<g class=\"states\">\n");
-    write_node_range(out, layout, context, 0, n);
-    put_text(out, "</g>\n<g class=\"edges\" marker-end=\"url(#moddfa-arrow)\">\n");
-    {
-      const svg_point from = to_svg(layout.start_from, context.frame);
-      const svg_point to = to_svg(layout.start_to, context.frame);
-      char* p = ensure_room(out, write_position(out), 4 * number_room + 96);
-      p = append_literal(p, "<path class=\"start\" d=\"M");
-      p = append_point(p, from);
-      *p++ = 'l';
-      p = append_step(p, to.x - from.x);
-      p = append_step(p, to.y - from.y);
-      p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/>\n");
-      commit_output(out, p);
+      to_svg({frame.upper_right.x + margin_mm, frame.lower_left.y - margin_mm}, context.frame);
+  write_opening(out, frame, size);
+  if (frame.coset_size > 0) {
+    // The state numbers in their own font, where it is not the labels'.
+    if (frame.node_font_size == frame.label_font_size) {
+      put_text(out, "<g class=\"states\">\n");
+    } else {
+      put_text(out, "<g class=\"states\" font-size=\"");
+      put_hundredths(out, frame.node_font_size * units_per_pt);
+      put_text(out, "\">\n");
     }
+    for_each_node_batch(drawing, [out, &context](std::int32_t first, std::int32_t count,
+                                                 const layout_point* centres) {
+      return write_nodes(out, context, first, count, centres);
+    });
+    put_text(out, "</g>\n<g class=\"edges\" marker-end=\"url(#moddfa-arrow)\">\n");
+    const svg_point from = to_svg(frame.start_from, context.frame);
+    const svg_point to = to_svg(frame.start_to, context.frame);
+    char* p = ensure_room(out, write_position(out), 4 * number_room + 96);
+    p = append_literal(p, "<path class=\"start\" d=\"M");
+    p = append_point(p, from);
+    *p++ = 'l';
+    p = append_step(p, to.x - from.x);
+    p = append_step(p, to.y - from.y);
+    p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/>\n");
+    commit_output(out, p);
+    const auto buffer = std::make_unique<drawing_row_buffer>();
     counted_text source;
     counted_text target;
-    if (layout.placed) {
-      write_edges(out, layout.edges.data(), static_cast<std::int32_t>(layout.edges.size()), context,
-                  &source, &target);
-    } else {
-      transition_row row;  // about 6 KiB, rebuilt for every state
-      layout_row edges;    // about 30 KiB
-      for (std::int32_t k = 0; k < n && out->error == 0; ++k) {
-        build_transition_row(automaton, k, &row);
-        layout_transition_row(layout, k, row, &edges);
-        write_edges(out, edges.edges, edges.count, context, &source, &target);
-      }
-    }
+    for_each_row(drawing, buffer.get(), [&](const drawing_row& row) {
+      write_edges(out, row, context, &source, &target);
+      return out->error == 0;
+    });
     put_text(out, "</g>\n");
   }
   put_text(out, "</svg>\n");

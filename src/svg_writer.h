@@ -1,11 +1,13 @@
-// Writes the picture as one SVG 1.1 document drawn from the picture layout:
-// a circle per state (state 0 with its accepting circle too) and its number,
-// the start arrow, and a path per loop and edge along the layout's curve,
-// with an arrowhead marker and its label at the layout's place. No other
-// program draws anything, so even the largest pictures carry every curve.
+// Writes the picture as one SVG 1.1 document drawn from the drawing
+// (picture_drawing.h): a circle per state (state 0 with its accepting circle
+// too) and its number, the start arrow, and a path per loop and edge along
+// the drawing's curve, with an arrowhead marker and its label at the
+// drawing's place. The geometry is the drawing's alone; this unit only
+// turns it into text. No other program draws anything, so even the largest
+// pictures carry every curve: they come row by row, never routed.
 //
 // Lengths are whole hundredths of a millimetre: the viewBox counts them
-// from the layout's upper left corner, with y growing downward, and width
+// from the drawing's upper left corner, with y growing downward, and width
 // and height give the size in millimetres. Paths use one relative cubic
 // command, whose offsets are differences of rounded points, so that every
 // point lands exactly where its own rounding puts it.

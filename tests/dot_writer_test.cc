@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dot_geometry.h"
+#include "gastex_writer.h"
 #include "picture_layout.h"
 #include "picture_reading.h"
-#include "picture_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -236,7 +236,8 @@ void WellFormedTest(int n, int b) {
     EXPECT_EQ(attribute(node, "label"), std::to_string(k));
     EXPECT_EQ(attribute(node, "shape"), k == 0 ? "doublecircle" : "");
   }
-  const std::string gastex = written([&](output_stream* out) { write_picture(out, params); });
+  const std::string gastex =
+      written([&](output_stream* out) { write_gastex_picture(out, params); });
   ASSERT_EQ(graph.edges.size(), read_gastex_edges(gastex).size() + start_count);
   if (n > 0) {
     EXPECT_EQ(graph.edges[0].first, "start");
@@ -264,6 +265,26 @@ int state_of(const std::string& name) {
   return std::atoi(name.c_str() + 1);
 }
 
+// The symbol a label shows for byte c: a control byte or 127 in caret
+// notation, Latin-1's control characters 0x80 to 0x9F as ^^ and two hex
+// digits, every other byte itself.
+std::string shown_symbol(int c) {
+  if (c < 32) return {'^', static_cast<char>(c + 64)};
+  if (c == 127) return "^?";
+  if (c >= 0x80 && c <= 0x9F) {
+    const char* const hex = "0123456789abcdef";
+    return {'^', '^', hex[c >> 4], hex[c & 15]};
+  }
+  return std::string(1, static_cast<char>(c));
+}
+
+// The text a label shows for its symbols and their separating commas.
+std::string shown_label(const std::string& label) {
+  std::string shown;
+  for (const char c : label) shown += shown_symbol(static_cast<unsigned char>(c));
+  return shown;
+}
+
 // The graph read back from its text draws the transitions of the GasTeX
 // picture, in the same order and with the same labels.
 void MeaningTest(int n, int b, const std::string& alphabet, bool routed = false) {
@@ -272,13 +293,13 @@ void MeaningTest(int n, int b, const std::string& alphabet, bool routed = false)
   const run_parameters params = parameters(n, b, alphabet);
   const dot_graph graph = read_dot(routed ? routed_dot_text(params) : dot_text(params));
   const std::vector<read_edge> expected =
-      read_gastex_edges(written([&](output_stream* out) { write_picture(out, params); }));
+      read_gastex_edges(written([&](output_stream* out) { write_gastex_picture(out, params); }));
   ASSERT_EQ(graph.edges.size(), expected.size() + 1);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const dot_statement& edge = graph.edges[i + 1];
     ASSERT_EQ(state_of(edge.first), expected[i].source) << "edge " << i;
     ASSERT_EQ(state_of(edge.second), expected[i].target) << "edge " << i;
-    ASSERT_EQ(attribute(edge, "label"), expected[i].label) << "edge " << i;
+    ASSERT_EQ(attribute(edge, "label"), shown_label(expected[i].label)) << "edge " << i;
     // Routed edges leave the curve and the label's place to Graphviz.
     if (routed) {
       ASSERT_EQ(attribute(edge, "pos") + attribute(edge, "lp"), "") << "edge " << i;
@@ -316,8 +337,14 @@ TEST(DotWriter, EveryByteReadsBack) {
     const std::string alphabet(1, static_cast<char>(c));
     const dot_graph graph = read_dot(dot_text(parameters(1, 1, alphabet)));
     ASSERT_EQ(graph.edges.size(), 2u) << "byte " << c;
-    EXPECT_EQ(attribute(graph.edges[1], "label"), alphabet) << "byte " << c;
+    EXPECT_EQ(attribute(graph.edges[1], "label"), shown_symbol(c)) << "byte " << c;
   }
+  // A caret beside control bytes: the symbols stay apart by their commas.
+  const dot_graph graph = read_dot(dot_text(parameters(1, 4,
+                                                       "^\x01"
+                                                       "A\x1c")));
+  ASSERT_EQ(graph.edges.size(), 2u);
+  EXPECT_EQ(attribute(graph.edges[1], "label"), "^,^A,A,^\\");
 }
 
 // The graph carries the layout: the box, every state pinned at its centre
@@ -381,7 +408,7 @@ void GeometryTest(int n, int b) {
     // The arrowhead meets the line within a twentieth of the line's width.
     EXPECT_NEAR(distance(spline.to, curve.to), arrow_mm, 0.02);
     for (const double t : {0.25, 0.5, 0.75, 1.0}) {
-      EXPECT_LT(distance_to_curve(curve, bezier_point(spline, t)), 0.005) << "at " << t;
+      EXPECT_LT(distance_to_curve(curve, curve_point(spline, t)), 0.005) << "at " << t;
     }
     if (i == 0) continue;
     const std::vector<double> lp = numbers_of(attribute(graph.edges[i], "lp"));

@@ -20,8 +20,8 @@
 
 #include "dot_geometry.h"
 #include "dot_writer.h"
+#include "gastex_writer.h"
 #include "picture_reading.h"
-#include "picture_writer.h"
 #include "residue_automaton.h"
 #include "test_support.h"
 
@@ -261,7 +261,8 @@ TEST(SvgWriter, StandaloneChangesNothing) {
 std::vector<read_edge> expected_edges(const run_parameters& params) {
   if (params.alphabet.substr(0, static_cast<std::size_t>(params.base)).find('\n') ==
       std::string_view::npos) {
-    return read_gastex_edges(written([&](output_stream* out) { write_picture(out, params); }));
+    return read_gastex_edges(
+        written([&](output_stream* out) { write_gastex_picture(out, params); }));
   }
   const residue_automaton automaton = make_residue_automaton(params);
   std::vector<read_edge> edges;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fixed_point.h"
+#include "gastex_writer.h"
+#include "hundredths_text.h"
 #include "picture_reading.h"
-#include "picture_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -172,6 +172,7 @@ tikz_picture read_tikz(const std::string& text) {
 const std::map<std::string, char> glyph_commands = {
     {"\\textbackslash{}", '\\'},
     {"\\textasciicircum{}", '^'},
+    {"{}", '\0'},  // between two letters, so that they form no ligature
     {"\\textasciitilde{}", '~'},
     {"\\textless{}", '<'},
     {"\\textgreater{}", '>'},
@@ -191,14 +192,14 @@ const std::map<std::string, char> glyph_commands = {
 };
 
 bool prints_as_itself(unsigned char c) {
-  if (c >= 128) return true;  // passed on for the document's encoding
-  if (c < 33 || c == 127) return false;
+  if (c < 33 || c >= 127) return false;
   return std::string_view("\\{}%#$&_^~<>|\"'`,").find(static_cast<char>(c)) ==
          std::string_view::npos;
 }
 
 // The symbols of a label's TeX text: what each comma-separated part prints,
-// as one byte; a control character shows as ^ and a letter. Fails the test
+// as one byte; a control character shows as ^ and a letter, a byte above
+// 127 as ^^ and two lower-case hex digits. Fails the test
 // on text that is not one of these forms.
 std::string read_label(const std::string& tex) {
   std::vector<std::string> glyphs(1);
@@ -217,7 +218,7 @@ std::string read_label(const std::string& tex) {
     bool known = false;
     for (const auto& [command, glyph] : glyph_commands) {
       if (tex.compare(at, command.size(), command) == 0) {
-        glyphs.back() += glyph;
+        if (glyph != '\0') glyphs.back() += glyph;
         at += command.size();
         known = true;
         break;
@@ -237,6 +238,10 @@ std::string read_label(const std::string& tex) {
       symbols += static_cast<char>(glyph[1] - '@');
     } else if (glyph == "^?") {
       symbols += '\x7f';
+    } else if (glyph.size() == 4 && glyph.compare(0, 2, "^^") == 0 &&
+               glyph.find_first_not_of("0123456789abcdef", 2) == std::string::npos &&
+               glyph[2] >= '8') {
+      symbols += static_cast<char>(std::stoi(glyph.substr(2), nullptr, 16));
     } else {
       ADD_FAILURE() << "not one symbol: \"" << glyph << "\" in label " << tex;
     }
@@ -274,7 +279,8 @@ void WellFormedTest(int n, int b) {
     EXPECT_EQ(picture.nodes[static_cast<std::size_t>(k)].accepting, k == 0);
   }
   EXPECT_EQ(picture.start_arrows, n > 0 ? 1 : 0);
-  const std::string gastex = written([&](output_stream* out) { write_picture(out, params); });
+  const std::string gastex =
+      written([&](output_stream* out) { write_gastex_picture(out, params); });
   EXPECT_EQ(picture.edges.size(), read_gastex_edges(gastex).size());
 }
 
@@ -320,7 +326,7 @@ void MeaningTest(int n, int b, const std::string& alphabet) {
   const run_parameters params = parameters(n, b, alphabet);
   const tikz_picture picture = read_tikz(tikz_text(params));
   const std::vector<read_edge> expected =
-      read_gastex_edges(written([&](output_stream* out) { write_picture(out, params); }));
+      read_gastex_edges(written([&](output_stream* out) { write_gastex_picture(out, params); }));
   ASSERT_EQ(picture.edges.size(), expected.size());
   ASSERT_EQ(picture.nodes.size(), static_cast<std::size_t>(n));
   ASSERT_GT(picture.node_radius, 0);
@@ -368,7 +374,7 @@ void RoutedMeaningTest(int n, int b, const std::string& alphabet) {
   const std::string text =
       written([&](output_stream* out) { write_tikz_picture_routed(out, params, true); });
   const std::vector<read_edge> expected =
-      read_gastex_edges(written([&](output_stream* out) { write_picture(out, params); }));
+      read_gastex_edges(written([&](output_stream* out) { write_gastex_picture(out, params); }));
   static const std::regex edge_line(
       R"(\\draw\[->\] \(q([0-9]+)\) to(\[[^\]]*\])? node\[w\] \{(.*)\} \((q([0-9]+))?\);)");
   std::size_t i = 0;

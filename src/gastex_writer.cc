@@ -1,0 +1,245 @@
+#include "gastex_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "label_metrics.h"
+
+void write_picture_opening(output_stream* out) {
+  put_text(out, "\\begin{picture}(");
+  put_decimal(out, 140);
+  put_text(out, ",");
+  put_decimal(out, 140);
+  put_text(out, ")(0,0)\n");
+}
+
+void write_picture_closing(output_stream* out) { put_text(out, "\\end{picture}\n\n"); }
+
+namespace {
+
+// The most states whose coordinates are computed at a time.
+constexpr std::int32_t node_batch = 256;
+
+// A coordinate, 10 to 130, and the byte after it.
+char* append_coordinate(char* p, int value, char after) {
+  if (value >= 100) {
+    *p++ = '1';
+    value -= 100;
+  }
+  std::memcpy(p, digit_pairs + std::ptrdiff_t{2} * value, 2);
+  p[2] = after;
+  return p + 3;
+}
+
+// The node lines of states first .. first + count - 1 of n.
+bool write_nodes(output_stream* out, std::int32_t n, std::int32_t first, std::int32_t count) {
+  node_point points[node_batch];
+  node_positions(first, count, n, points);
+  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+  char* p = write_position(out);
+  for (std::int32_t j = 0; j < count; ++j) {
+    if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+    // Longest line: tab, \node[Nmarks=ir](q, 10 digits, )(, 3, ",", 3,
+    // ){, 10 digits, } and a line feed, plus the 16-byte digit stores.
+    p = ensure_room(out, p, 96);
+    p = first + j == 0 ? append_literal(p, "\t\\node[Nmarks=ir](q")
+                       : append_literal(p, "\t\\node(q");
+    p = append_decimal_text(p, state);
+    p = append_literal(p, ")(");
+    p = append_coordinate(p, points[j].x, ',');
+    p = append_coordinate(p, points[j].y, ')');
+    *p++ = '{';
+    p = append_decimal_text(p, state);
+    p = append_literal(p, "}\n");
+  }
+  commit_output(out, p);
+  return out->error == 0;
+}
+
+}  // namespace
+
+void write_node_lines(output_stream* out, std::int32_t n) {
+  for_each_state_batch(n, node_batch, [out, n](std::int32_t first, std::int32_t count) {
+    return write_nodes(out, n, first, count);
+  });
+  put_text(out, "\n");
+}
+
+namespace {
+
+// write_transition_lines with the source state's text at hand.
+void write_row_lines(output_stream* out, std::int32_t k, decimal_text source,
+                     const transition_row& row, counted_text* last) {
+  decimal_text target = last->text;
+  std::int64_t previous = last->value;
+  char* p = write_position(out);
+  for (std::int32_t i = 0; i < row.count; ++i) {
+    const transition_label& entry = row.labels[i];
+    advance_text(&target, &previous, static_cast<std::uint32_t>(entry.target));
+
+    // Longest line: the edge text, two 10-digit numbers with their 16-byte
+    // stores, and a label of at most 255 symbols and 254 commas.
+    static_assert(max_reserve >= 64 + 512);
+    p = ensure_room(out, p, 64 + entry.label.size());
+    if (entry.target == k) {
+      p = append_literal(p, "\t\\drawloop(q");
+      p = append_decimal_text(p, source);
+    } else {
+      p = append_literal(p, "\t\\drawedge[curvedepth=4.0](q");
+      p = append_decimal_text(p, source);
+      p = append_literal(p, ",q");
+      p = append_decimal_text(p, target);
+    }
+    p = append_literal(p, "){");
+    if (entry.label.size() == 1) {
+      *p++ = entry.label[0];
+    } else {
+      p = append_text(p, entry.label);
+    }
+    p = append_literal(p, "}\n");
+  }
+  commit_output(out, p);
+  last->text = target;
+  last->value = previous;
+}
+
+}  // namespace
+
+void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row) {
+  counted_text last;
+  write_row_lines(out, k, to_decimal_text(static_cast<std::uint32_t>(k)), row, &last);
+}
+
+void write_transition_block(output_stream* out, const run_parameters& params) {
+  if (params.coset_size == 0) return;
+  const residue_automaton automaton = make_residue_automaton(params);
+  counted_text target;
+  for_each_transition_row(automaton, [out, &target, source = ascending_text{}](
+                                         std::int32_t k, const transition_row& row) mutable {
+    write_row_lines(out, k, source.of(static_cast<std::uint32_t>(k)), row, &target);
+    return out->error == 0;
+  });
+}
+
+namespace {
+
+struct extent_builder {
+  picture_extent box{1e300, 1e300, -1e300, -1e300};
+  void add(double x0, double y0, double x1, double y1) {
+    box.left = std::min(box.left, x0);
+    box.bottom = std::min(box.bottom, y0);
+    box.right = std::max(box.right, x1);
+    box.top = std::max(box.top, y1);
+  }
+};
+
+// GasTeX's defaults: nodes of diameter 8 with a 0.14 line, the start
+// arrow 5 long from the left, loops of diameter 8 above their state, edges
+// bulging 4 to the left of their direction, labels 1 off the curve.
+constexpr double node_reach = 4.07;
+constexpr double start_arrow_reach = 9.1;
+constexpr double loop_height = 4 + 8;
+constexpr double label_gap = 1;
+constexpr double curve_depth = 4;
+
+void add_loop(extent_builder* extent, node_point node, std::string_view label) {
+  const double half_width = gastex_label_width(label) / 2;
+  extent->add(node.x - half_width, node.y, node.x + half_width,
+              node.y + loop_height + label_gap + gastex_label_height(label));
+}
+
+void add_edge(extent_builder* extent, node_point from, node_point to, std::string_view label) {
+  const double dx = to.x - from.x;
+  const double dy = to.y - from.y;
+  const double length = std::hypot(dx, dy);
+  const double normal_x = -dy / length;
+  const double normal_y = dx / length;
+  const double apex_x = (from.x + to.x) / 2.0 + curve_depth * normal_x;
+  const double apex_y = (from.y + to.y) / 2.0 + curve_depth * normal_y;
+  extent->add(apex_x, apex_y, apex_x, apex_y);
+  const double width = gastex_label_width(label);
+  const double height = gastex_label_height(label);
+  const double offset =
+      label_gap + std::fabs(normal_x) * width / 2 + std::fabs(normal_y) * height / 2;
+  const double centre_x = apex_x + offset * normal_x;
+  const double centre_y = apex_y + offset * normal_y;
+  extent->add(centre_x - width / 2, centre_y - height / 2, centre_x + width / 2,
+              centre_y + height / 2);
+}
+
+}  // namespace
+
+picture_extent drawing_extent(const run_parameters& params) {
+  const std::int32_t n = params.coset_size;
+  if (n == 0) return {70, 70, 70, 70};
+  extent_builder extent;
+  node_point point = node_position(0, n);
+  extent.add(point.x - start_arrow_reach, point.y, point.x, point.y);
+  for_each_state_batch(n, node_batch, [&](std::int32_t first, std::int32_t count) {
+    node_point points[node_batch];
+    node_positions(first, count, n, points);
+    for (std::int32_t j = 0; j < count; ++j) {
+      extent.add(points[j].x - node_reach, points[j].y - node_reach, points[j].x + node_reach,
+                 points[j].y + node_reach);
+    }
+    return true;
+  });
+  const residue_automaton automaton = make_residue_automaton(params);
+  for_each_transition_row(automaton, [&](std::int32_t k, const transition_row& row) {
+    const node_point from = node_position(k, n);
+    for (std::int32_t i = 0; i < row.count; ++i) {
+      const transition_label& entry = row.labels[i];
+      if (entry.target == k) {
+        add_loop(&extent, from, entry.label);
+      } else {
+        add_edge(&extent, from, node_position(entry.target, n), entry.label);
+      }
+    }
+    return true;
+  });
+  return extent.box;
+}
+
+namespace {
+
+// Millimetres to two decimals, as in "-3.43mm".
+void put_millimetres(output_stream* out, double value) {
+  const long long hundredths = std::llround(value * 100);
+  const unsigned long long magnitude =
+      static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
+  if (hundredths < 0) put_text(out, "-");
+  put_decimal(out, static_cast<std::uint32_t>(magnitude / 100));
+  const char fraction[] = {'.', static_cast<char>('0' + magnitude / 10 % 10),
+                           static_cast<char>('0' + magnitude % 10), 'm', 'm'};
+  put_text(out, std::string_view(fraction, sizeof fraction));
+}
+
+// The standalone class adds its border to the picture's 140 by 140 box; a
+// negative border crops the box to the drawing.
+void write_standalone_opening(output_stream* out, const run_parameters& params) {
+  const picture_extent extent = drawing_extent(params);
+  const double m = standalone_margin_mm;
+  put_text(out, "\\documentclass[border={");
+  put_millimetres(out, m - extent.left);
+  put_text(out, " ");
+  put_millimetres(out, m - extent.bottom);
+  put_text(out, " ");
+  put_millimetres(out, extent.right + m - 140);
+  put_text(out, " ");
+  put_millimetres(out, extent.top + m - 140);
+  put_text(out, "}]{standalone}\n\\usepackage{gastex}\n\\begin{document}\n");
+}
+
+}  // namespace
+
+void write_gastex_picture(output_stream* out, const run_parameters& params) {
+  if (params.standalone) write_standalone_opening(out, params);
+  write_picture_opening(out);
+  write_node_lines(out, params.coset_size);
+  write_transition_block(out, params);
+  write_picture_closing(out);
+  // The space that the picture's last line feed makes would widen the page.
+  if (params.standalone) put_text(out, "\\unskip\n\\end{document}\n");
+}
