@@ -10,6 +10,7 @@
 
 #include "dot_writer.h"
 #include "picture_writer.h"
+#include "svg_writer.h"
 #include "tikz_writer.h"
 
 converted_number convert_number(std::string_view text) {
@@ -65,6 +66,7 @@ constexpr picture_format picture_formats[] = {
     {"gastex", "a GasTeX picture fragment (the default)", write_picture},
     {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture},
     {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph},
+    {"svg", "an SVG image, complete and drawn as laid out", write_svg_picture},
 };
 
 const picture_format* find_format(std::string_view name) {

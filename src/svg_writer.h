@@ -1,0 +1,33 @@
+// Writes the picture as one SVG 1.1 document drawn from the picture layout:
+// a circle per state (state 0 with its accepting circle too) and its number,
+// the start arrow, and a path per loop and edge along the layout's curve,
+// with an arrowhead marker and its label at the layout's place. No other
+// program draws anything, so even the largest pictures carry every curve.
+//
+// Lengths are whole hundredths of a millimetre: the viewBox counts them
+// from the layout's upper left corner, with y growing downward, and width
+// and height give the size in millimetres. Paths use one relative cubic
+// command, whose offsets are differences of rounded points, so that every
+// point lands exactly where its own rounding puts it.
+//
+// Every state is a group with id `qK` and class `state` (state 0: `state
+// accepting`), every loop or edge a group with id `qJ-qK` and class `loop`
+// or `edge` holding its path and its label, so that a script or a style
+// sheet can find them. Paint is given as presentation attributes, which any
+// style sheet overrides.
+//
+// Labels are text: `&`, `<`, `>` and the quotes are escaped, control bytes
+// (which XML 1.0 cannot hold) are shown in caret notation (^A, ^?), a space
+// as a visible space, and bytes above 127 as the Latin-1 characters they
+// are, encoded in UTF-8. An SVG file is always complete: params.standalone
+// changes nothing.
+#ifndef MODDFA_SVG_WRITER_H_
+#define MODDFA_SVG_WRITER_H_
+
+#include "output_stream.h"
+#include "run_parameters.h"
+
+// REQUIRES: params passed the command-line checks.
+void write_svg_picture(output_stream* out, const run_parameters& params);
+
+#endif  // MODDFA_SVG_WRITER_H_
