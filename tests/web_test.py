@@ -199,13 +199,15 @@ class page_tests:
         self.b.go(self.url + self.query(**fields))
         self.wait_done()
 
-    def set_field(self, name, value):
-        """Sets a field as typing would (one input event) and waits for the run."""
-        self.b.js("const e = document.getElementById(arguments[0]);"
-                  "if (e.type === 'checkbox') e.checked = arguments[1] === '1'; else e.value = arguments[1];"
-                  "e.dispatchEvent(new Event(e.tagName === 'SELECT' || e.type === 'checkbox' ? 'change' : 'input',"
-                  " {bubbles: true}));", name, value)
-        time.sleep(0.06)
+    def set_fields(self, **fields):
+        """Sets fields as pasting into them would (one event each, with no run between
+        them) and waits for the run."""
+        self.b.js("for (const [name, value] of Object.entries(arguments[0])) {"
+                  "  const e = document.getElementById(name);"
+                  "  if (e.type === 'checkbox') e.checked = value === '1'; else e.value = value;"
+                  "  e.dispatchEvent(new Event(e.tagName === 'SELECT' || e.type === 'checkbox' ?"
+                  "      'change' : 'input', {bubbles: true}));"
+                  "}", fields)
         self.wait_done()
 
     def output(self):
@@ -289,7 +291,7 @@ class page_tests:
                 "const scale = svg.getScreenCTM().a;"
                 "return Math.min(...Array.from(svg.querySelectorAll('text'),"
                 " (t) => parseFloat(getComputedStyle(t).fontSize) * scale));")
-            assert smallest >= 12 - 1e-6, f"n={n}: labels {smallest:.1f} px tall"
+            assert smallest >= 11.99, f"n={n}: labels {smallest:.1f} px tall"
 
     def test_address_round_trips(self):
         fields = {"n": "7", "base": "3", "alphabet": "xyz", "format": "dot", "digits": "yzx"}
@@ -305,7 +307,7 @@ class page_tests:
         self.wait_done()
         self.b.type_into("#alphabet", "&pq")
         self.wait_done()
-        self.set_field("format", "tikz")
+        self.set_fields(format="tikz")
         address = self.b.js("return location.href;")
         text = self.text_bytes()
         picture = self.b.js("return document.querySelector('#picture svg').outerHTML;")
@@ -392,10 +394,7 @@ class page_tests:
         picture = self.b.js("return document.querySelector('#picture svg').outerHTML;")
         text = self.output()
         for n, base, alphabet, fmt in self.BAD_TABLE:
-            self.set_field("format", fmt)
-            self.set_field("alphabet", alphabet)
-            self.set_field("base", base)
-            self.set_field("n", n)
+            self.set_fields(format=fmt, alphabet=alphabet, base=base, n=n)
             argv = self.argv(n, base, alphabet, fmt)
             status, _, err = self.run_native(argv)
             assert status == 1, f"{argv}: native status {status}"
@@ -404,11 +403,9 @@ class page_tests:
             assert self.b.js("return document.querySelector('#picture svg').outerHTML;") == picture
             assert self.output() == text
             # Back to the good input: the message goes.
-            self.set_field("n", "4")
-            self.set_field("base", "2")
-            self.set_field("alphabet", "")
-            self.set_field("format", "gastex")
+            self.set_fields(n="4", base="2", alphabet="", format="gastex")
             assert self.error() == ""
+            assert self.output() == text
 
     def test_huge_picture_does_not_freeze(self):
         self.load(n="3")

@@ -6,7 +6,7 @@
 
 // Beyond this many loops and edges a browser takes seconds to draw the SVG
 // and nobody can read its labels: the page shows the text only.
-const most_drawn_edges = 5000;
+const most_drawn_edges = 2000;
 
 // The smallest and largest label size the picture is scaled to, in CSS px.
 const least_label_px = 12;
@@ -110,6 +110,8 @@ function start_worker() {
 }
 
 function schedule_run() {
+  // A run is due: whatever answers before it is not the answer to this input.
+  document.body.dataset.job = 'due';
   clearTimeout(run_timer);
   run_timer = setTimeout(run, 40);
 }
@@ -196,12 +198,27 @@ function human_size(bytes) {
 
 const format_names = {gastex: 'GasTeX', tikz: 'TikZ', dot: 'Graphviz DOT', svg: 'SVG'};
 
+// Lines of text per block of #output. Each block is laid out only when it
+// scrolls into view (content-visibility), so a text of megabytes is shown
+// at once; laid out whole, a megabyte took half a second.
+const lines_per_block = 200;
+
 function show_text(result, job) {
-  $('output').textContent = result.shown;
+  const lines = result.shown.split('\n');
+  const blocks = document.createDocumentFragment();
+  for (let i = 0; i < lines.length; i += lines_per_block) {
+    const block = document.createElement('span');
+    const count = Math.min(lines_per_block, lines.length - i);
+    block.className = 'block';
+    block.style.containIntrinsicBlockSize = 'calc(' + count + ' * var(--text-line))';
+    block.textContent = lines.slice(i, i + count).join('\n') + (i + count < lines.length ? '\n' : '');
+    blocks.append(block);
+  }
+  $('output').replaceChildren(blocks);
   $('text-title').textContent = 'The ' + format_names[job.format] + ' text';
-  const whole = encoder.encode(result.shown).length >= result.size;
+  const whole = result.shown_bytes >= result.size;
   $('text-note').textContent = whole ? human_size(result.size) :
-      'The first ' + human_size(encoder.encode(result.shown).length) + ' of ' + human_size(result.size) +
+      'The first ' + human_size(result.shown_bytes) + ' of ' + human_size(result.size) +
       ' are shown; Download saves the whole text.';
   $('copy').disabled = !whole;
   $('copy').title = whole ? 'Copy the text' : 'Too long to copy: use Download';
@@ -214,27 +231,42 @@ function show_picture(svg_text) {
     $('error').textContent = 'The SVG picture could not be read: ' + root.textContent;
     return;
   }
-  $('picture').replaceChildren(document.importNode(root, true));
-  fit_picture();
+  // The room is measured before the picture goes in, and the picture sized
+  // before: then the browser lays the page out once, not twice.
+  const room = picture_room();
+  const svg = document.importNode(root, true);
+  fit_picture(svg, room);
+  $('picture').replaceChildren(svg);
+}
+
+// The width and height the picture may take without scrolling.
+function picture_room() {
+  const style = getComputedStyle($('picture'));
+  return {
+    x: $('picture').clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+    y: Math.max(240, window.innerHeight * 0.72),
+  };
 }
 
 // Scales the picture to the window, but never so far that its labels fall
 // below least_label_px (a large picture then scrolls) nor grow past
 // most_label_px.
-function fit_picture() {
-  const svg = $('picture').querySelector('svg');
-  if (!svg) return;
+function fit_picture(svg, room) {
   const box = svg.viewBox && svg.viewBox.baseVal;
   if (!box || box.width <= 0 || box.height <= 0) return;
-  const style = getComputedStyle($('picture'));
-  const room_x = $('picture').clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-  const room_y = Math.max(240, window.innerHeight * 0.72);
-  let scale = Math.min(room_x / box.width, room_y / box.height);
+  let scale = Math.min(room.x / box.width, room.y / box.height);
+  // The labels' size in the picture's units, read from the attribute: asking
+  // for the computed style would make the browser style the whole picture
+  // first, which took longer than drawing it.
   const label = svg.querySelector('text');
-  if (label) {
-    const font = parseFloat(getComputedStyle(label).fontSize);
+  const sized = label && label.closest('[font-size]');
+  if (sized) {
+    const font = parseFloat(sized.getAttribute('font-size'));
     if (font > 0) scale = Math.max(least_label_px / font, Math.min(scale, most_label_px / font));
   }
+  // The highlighted edge is drawn two and a half times as thick as the rest.
+  const stroke = parseFloat(svg.getAttribute('stroke-width'));
+  if (stroke > 0) svg.style.setProperty('--thick-stroke', String(2.5 * stroke));
   svg.style.width = box.width * scale + 'px';
   svg.style.height = box.height * scale + 'px';
 }
@@ -409,7 +441,10 @@ async function start() {
   $('copy').addEventListener('click', copy_text);
   $('download').addEventListener('click', download_text);
   document.addEventListener('keydown', on_key);
-  window.addEventListener('resize', fit_picture);
+  window.addEventListener('resize', () => {
+    const svg = $('picture').querySelector('svg');
+    if (svg) fit_picture(svg, picture_room());
+  });
   try {
     const response = await fetch('moddfa.wasm');
     if (!response.ok) throw new Error('moddfa.wasm: ' + response.status + ' ' + response.statusText);

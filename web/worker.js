@@ -16,7 +16,7 @@ const text_limit = 512 * 1024 * 1024;
 
 // How much of the text goes back decoded, for the page to show; the whole
 // text goes back as a Blob, for Download.
-const shown_limit = 1024 * 1024;
+const shown_limit = 2 * 1024 * 1024;
 
 let compiled = null;
 
@@ -103,11 +103,15 @@ function run_job(job) {
     status: text_run.status,
     error: text_run.error,
     size: text_run.size,
-    shown: new TextDecoder().decode(prefix(text_run.pieces, shown_limit)),
+    shown: '',
+    shown_bytes: 0,
     blob: new Blob(text_run.pieces),
     svg: null,
     picture_error: '',
   };
+  const shown = prefix(text_run.pieces, shown_limit);
+  result.shown = new TextDecoder().decode(shown);
+  result.shown_bytes = shown.length;
   if (text_run.status === 0 && job.picture_args) {
     const picture_run = run_tool(job.picture_args);
     if (picture_run.status === 0) {
