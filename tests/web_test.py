@@ -130,6 +130,15 @@ class browser:
                           {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
 
     def screenshot(self, path):
+        """The whole page, also what lies below the window."""
+        shot = self.session_call("POST", "/goog/cdp/execute", {
+            "cmd": "Page.captureScreenshot",
+            "params": {"format": "png", "captureBeyondViewport": True}})
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
+    def window_screenshot(self, path):
+        """What the window shows."""
         with open(path, "wb") as f:
             f.write(base64.b64decode(self.session_call("GET", "/screenshot")))
 
@@ -444,13 +453,13 @@ class page_tests:
         self.load(n="5", base="2", format="tikz", digits="1011")
         self.b.keys("Home", "ArrowRight", "ArrowRight", "ArrowRight")
         self.b.screenshot(os.path.join(self.shots, "page-1280.png"))
+        # A phone: the top of the page, and scrolled down to the reading.
         self.b.size(390, 844)
-        self.b.js("window.dispatchEvent(new Event('resize'));")
-        time.sleep(0.2)
-        self.b.screenshot(os.path.join(self.shots, "page-phone.png"))
+        self.load(n="5", base="2", format="tikz", digits="1011")
+        self.b.window_screenshot(os.path.join(self.shots, "page-phone.png"))
+        self.b.js("document.getElementById('reader-title').scrollIntoView();")
+        self.b.window_screenshot(os.path.join(self.shots, "page-phone-reading.png"))
         self.b.size(1280, 900)
-        self.load(n="3", base="2", digits="110")
-        self.b.js("window.dispatchEvent(new Event('resize'));")
         assert self.b.console_errors() == [], self.b.console_errors()
 
     def run(self):

@@ -9,7 +9,11 @@
 const most_drawn_edges = 2000;
 
 // The smallest and largest label size the picture is scaled to, in CSS px.
+// A phone's screen is held close and can be zoomed: there the picture fits
+// the width as long as its labels stay 8 px tall.
 const least_label_px = 12;
+const least_phone_label_px = 8;
+const phone_width = 700;
 const most_label_px = 30;
 
 const field_names = ['n', 'base', 'alphabet', 'format', 'width', 'height', 'standalone', 'digits'];
@@ -244,13 +248,13 @@ function picture_room() {
   const style = getComputedStyle($('picture'));
   return {
     x: $('picture').clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
-    y: Math.max(240, window.innerHeight * 0.72),
+    y: Math.max(240, window.innerHeight * 0.85),
   };
 }
 
 // Scales the picture to the window, but never so far that its labels fall
-// below least_label_px (a large picture then scrolls) nor grow past
-// most_label_px.
+// below least_label_px (a large picture then scrolls; 8 px on a phone) nor
+// grow past most_label_px.
 function fit_picture(svg, room) {
   const box = svg.viewBox && svg.viewBox.baseVal;
   if (!box || box.width <= 0 || box.height <= 0) return;
@@ -262,7 +266,8 @@ function fit_picture(svg, room) {
   const sized = label && label.closest('[font-size]');
   if (sized) {
     const font = parseFloat(sized.getAttribute('font-size'));
-    if (font > 0) scale = Math.max(least_label_px / font, Math.min(scale, most_label_px / font));
+    const least = window.innerWidth < phone_width ? least_phone_label_px : least_label_px;
+    if (font > 0) scale = Math.max(least / font, Math.min(scale, most_label_px / font));
   }
   // The highlighted edge is drawn two and a half times as thick as the rest.
   const stroke = parseFloat(svg.getAttribute('stroke-width'));
@@ -331,10 +336,15 @@ function update_reading() {
   }
   let value = 0n;
   for (let i = 0; i < step; ++i) value = value * BigInt(drawn.b) + BigInt(path.values[i]);
-  const value_text = value.toString().length <= 40 ? ' (value ' + value + ')' : '';
-  let text = step === 0 ? 'Nothing read yet: the automaton is in state 0.' :
-      'Read ' + step + ' digit' + (step === 1 ? '' : 's') + value_text + ': state ' + state +
-      ', the residue so far mod ' + drawn.n + '.';
+  // The number read so far, in decimal, while it is short enough to read.
+  const number = value.toString().length <= 30 ? value.toString() : '';
+  const of = 'Read ' + step + ' of ' + path.values.length + ' digit' + (path.values.length === 1 ? '' : 's');
+  let text = step === 0 ? 'Nothing read yet: the automaton starts in state 0.' :
+      number !== '' ?
+      of + '. The number so far is ' + number + ', and ' + number + ' mod ' + drawn.n + ' = ' + state +
+          ': the automaton is in state ' + state + '.' :
+      of + ': the automaton is in state ' + state + ', the residue mod ' + drawn.n +
+          ' of the number so far.';
   if (path.bad >= 0) {
     text += ' “' + symbols[path.bad] + '” is not a digit of base ' + drawn.b +
         ' in this alphabet, so reading stops before it.';
@@ -342,9 +352,11 @@ function update_reading() {
   $('reading').textContent = text;
   if (step === readable && readable > 0 && path.bad < 0) {
     const accepted = state === 0;
+    const it = number !== '' ? number : 'the number';
     $('verdict').textContent = accepted ?
-        'Accepted: the number ends in state 0, so it is divisible by ' + drawn.n + '.' :
-        'Rejected: the number ends in state ' + state + ', its residue mod ' + drawn.n + ' is not 0.';
+        'Accepted: it ends in state 0, so ' + it + ' is divisible by ' + drawn.n + '.' :
+        'Rejected: it ends in state ' + state + ', so ' + it + ' is not divisible by ' + drawn.n +
+            ' (the residue is ' + state + ').';
     $('verdict').className = accepted ? 'accepted' : 'rejected';
   }
 }
