@@ -172,7 +172,7 @@ class page_tests:
         return done.returncode, done.stdout, done.stderr
 
     @staticmethod
-    def argv(n, base="", alphabet="", fmt="gastex", standalone=False):
+    def argv(n, base="", alphabet="", fmt="gastex", standalone=False, width="", height=""):
         """The command line the page's fields stand for, written out independently of
         the page's own code."""
         argv = ["moddfa"]
@@ -180,6 +180,10 @@ class page_tests:
             argv.append(f"--format={fmt}")
         if standalone:
             argv.append("--standalone")
+        if width:
+            argv.append(f"--width={width}")
+        if height:
+            argv.append(f"--height={height}")
         operands = [] if n == "" else [n]
         if operands and (base or alphabet):
             operands.append(base or "2")
@@ -274,6 +278,36 @@ class page_tests:
                                f"({len(got)} and {len(out)} bytes)"
             shown = self.output()
             assert shown == out.decode("utf-8", errors="replace"), f"{argv}: #output differs"
+
+    def test_download_saves_the_text(self):
+        for n, base, alphabet, fmt, name in (("5", "", "", "tikz", "moddfa-5.tex"),
+                                             ("6", "3", "abc", "dot", "moddfa-6.dot"),
+                                             ("4", "", "", "svg", "moddfa-4.svg")):
+            self.load(n=n, base=base, alphabet=alphabet, format=fmt)
+            # The link the button makes is caught instead of followed.
+            saved = self.b.js_async(
+                "const done = arguments[arguments.length - 1];"
+                "const click = HTMLAnchorElement.prototype.click;"
+                "HTMLAnchorElement.prototype.click = function () {"
+                "  HTMLAnchorElement.prototype.click = click;"
+                "  fetch(this.href).then((r) => r.text()).then((text) => done([this.download, text]));"
+                "};"
+                "document.getElementById('download').click();")
+            _, out, _ = self.run_native(self.argv(n, base, alphabet, fmt))
+            assert saved == [name, out.decode()], (n, fmt, saved[0])
+
+    SIZE_TABLE = [("80mm", ""), ("", "6cm"), ("80mm", "6cm"), ("-3mm", ""), ("wide", "")]
+
+    def test_size_fields_are_passed_as_options(self):
+        # Whatever the command line makes of a size, the page makes the same.
+        for width, height in self.SIZE_TABLE:
+            for fmt in ("tikz", "svg"):
+                self.load(n="5", format=fmt, width=width, height=height)
+                status, out, err = self.run_native(self.argv("5", fmt=fmt, width=width, height=height))
+                if status == 0:
+                    assert self.error() == "" and self.text_bytes() == out, (width, height, fmt)
+                else:
+                    assert self.error() == err.decode(), (width, height, fmt, self.error())
 
     PICTURE_TABLE = [("1", "2", ""), ("3", "2", ""), ("5", "3", "abc"), ("12", "10", ""),
                      ("40", "2", ""), ("7", "16", "")]
@@ -447,6 +481,15 @@ class page_tests:
         assert size == len(out), f"{size} bytes for Download, native {len(out)}"
         note = self.b.js("return document.getElementById('text-note').textContent;")
         assert "Download" in note, note
+
+    def test_text_too_large_for_the_page(self):
+        self.load(n="4")
+        picture = self.b.js("return document.querySelector('#picture svg').outerHTML;")
+        # About 640 MB of GasTeX, past what the page holds.
+        self.b.type_into("#n", "5000000")
+        self.wait_done(timeout=240)
+        assert "more than the page can hold" in self.error(), self.error()
+        assert self.b.js("return document.querySelector('#picture svg').outerHTML;") == picture
 
     def test_screenshots(self):
         self.b.size(1280, 900)

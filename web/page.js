@@ -160,7 +160,12 @@ function on_result(result) {
   const job = pending;
   if (result.status !== 0) {
     // The last good picture and text stay, dimmed, until the input is fixed.
-    $('error').textContent = result.status === -1 ?
+    // A write past the page's limit fails as on a full disk; say what
+    // really happened instead of the tool's 'No space left on device'.
+    $('error').textContent = result.too_large ?
+        'This text is larger than ' + human_size(result.text_limit) +
+            ', more than the page can hold. The command-line tool writes it.' :
+        result.status === -1 ?
         'The page could not finish this picture (' + result.error + '). The command-line tool draws it.' :
         result.error;
     mark_stale(true);
@@ -196,8 +201,9 @@ function empty_note(text) {
 
 function human_size(bytes) {
   if (bytes < 1024) return bytes + ' bytes';
-  if (bytes < 1024 * 1024) return (bytes / 1024).toFixed(1) + ' KiB';
-  return (bytes / 1024 / 1024).toFixed(1) + ' MiB';
+  const short = (value) => value.toFixed(1).replace(/\.0$/, '');
+  if (bytes < 1024 * 1024) return short(bytes / 1024) + ' KiB';
+  return short(bytes / 1024 / 1024) + ' MiB';
 }
 
 const format_names = {gastex: 'GasTeX', tikz: 'TikZ', dot: 'Graphviz DOT', svg: 'SVG'};

@@ -25,6 +25,7 @@ let compiled = null;
 function run_tool(argv) {
   const pieces = [];
   let size = 0;
+  let over_limit = false;
   let memory = null;
   const calls = {
     fd_write(fd, iovs, iovs_count, written_at) {
@@ -34,7 +35,10 @@ function run_tool(argv) {
         const start = view.getUint32(iovs + 8 * i, true);
         const length = view.getUint32(iovs + 8 * i + 4, true);
         if (fd === 1) {
-          if (size + length > text_limit) return wasi_no_space;
+          if (size + length > text_limit) {
+            over_limit = true;
+            return wasi_no_space;
+          }
           pieces.push(new Uint8Array(memory.buffer, start, length).slice());
           size += length;
         }
@@ -70,11 +74,11 @@ function run_tool(argv) {
     status = tool.moddfa_run(argv.length);
   } catch (failure) {
     // A trap: the module ran out of memory or hit a fault.
-    return {status: -1, pieces, size, error: String(failure)};
+    return {status: -1, pieces, size, over_limit, error: String(failure)};
   }
   const error = new TextDecoder().decode(
       new Uint8Array(memory.buffer, tool.moddfa_error_text(), tool.moddfa_error_size()));
-  return {status, pieces, size, error};
+  return {status, pieces, size, over_limit, error};
 }
 
 // The first `limit` bytes of the pieces, as one array.
@@ -103,9 +107,11 @@ function run_job(job) {
     status: text_run.status,
     error: text_run.error,
     size: text_run.size,
+    too_large: text_run.over_limit,
+    text_limit,
     shown: '',
     shown_bytes: 0,
-    blob: new Blob(text_run.pieces),
+    blob: text_run.status === 0 ? new Blob(text_run.pieces) : null,
     svg: null,
     picture_error: '',
   };
