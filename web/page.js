@@ -4,8 +4,9 @@
 // so a link reproduces the picture.
 'use strict';
 
-// Beyond this many loops and edges a browser takes seconds to draw the SVG
-// and nobody can read its labels: the page shows the text only.
+// Beyond this many loops and edges a browser takes a noticeable part of a
+// second to draw the SVG (a quarter of a second at 2,000, 0.7 s at 5,000),
+// and nobody could read its labels: the page shows the text only.
 const most_drawn_edges = 2000;
 
 // The smallest and largest label size the picture is scaled to, in CSS px.
@@ -108,6 +109,7 @@ function start_worker() {
         '. The command-line tool draws it.';
     mark_stale(true);
     worker = null;
+    document.body.dataset.done = latest_job;
   };
   worker.postMessage({module: compiled});
   busy = false;
@@ -169,10 +171,12 @@ function on_result(result) {
         'The page could not finish this picture (' + result.error + '). The command-line tool draws it.' :
         result.error;
     mark_stale(true);
+    if (!drawn) $('picture').replaceChildren(empty_note('No picture yet: see the message above.'));
     return;
   }
   $('error').textContent = result.picture_error;
   mark_stale(false);
+  if (result.picture_error !== '') $('picture').classList.add('stale');
   text_result = {blob: result.blob, shown: result.shown, size: result.size, format: job.format, n: job.n};
   show_text(result, job);
   drawn = {n: job.n, b: job.b, alphabet: encoder.encode(job.alphabet)};
@@ -182,7 +186,7 @@ function on_result(result) {
   } else if (!job.drawable) {
     $('picture').replaceChildren(empty_note('No picture: only the text.'));
     $('notice').textContent = 'This automaton has ' + job.edges.toLocaleString('en') +
-        ' loops and edges, more than a browser can draw and anyone could read (at most ' +
+        ' loops and edges, more than a browser draws quickly or anyone could read (at most ' +
         most_drawn_edges.toLocaleString('en') + '), so the page shows the text only.';
   }
   update_reading();
@@ -268,8 +272,8 @@ function fit_picture(svg, room) {
   // The labels' size in the picture's units, read from the attribute: asking
   // for the computed style would make the browser style the whole picture
   // first, which took longer than drawing it.
-  const label = svg.querySelector('text');
-  const sized = label && label.closest('[font-size]');
+  // A picture with no label at all (n = 0) is scaled as if it had one.
+  const sized = (svg.querySelector('text') || svg).closest('[font-size]');
   if (sized) {
     const font = parseFloat(sized.getAttribute('font-size'));
     const least = window.innerWidth < phone_width ? least_phone_label_px : least_label_px;
