@@ -257,7 +257,7 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
 
 namespace {
 
-// "gastex, tikz or dot": the names --format takes.
+// "gastex, tikz, dot or svg": the names --format takes.
 void put_format_names(output_stream* out) {
   const std::size_t count = std::size(picture_formats);
   for (std::size_t i = 0; i < count; ++i) {

@@ -1,6 +1,8 @@
 #include "svg_writer.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -117,8 +119,8 @@ char* append_label(char* p, std::string_view label) {
 }
 
 // The most bytes one number takes with its stores: a sign or separator and
-// a 16-byte digit store, or up to 20 digits for the widest.
-constexpr std::size_t number_room = 24;
+// two 8-byte digit stores, or a sign and up to 20 digits for the widest.
+constexpr std::size_t number_room = svg_number_room;
 
 // Numbers beyond 32 bits (pictures kilometres wide), and negative ones
 // where none is expected: digit by digit.
@@ -138,17 +140,37 @@ constexpr std::size_t number_room = 24;
   return p;
 }
 
+// Up to eight digits, in registers: eight_digits gives them zero-padded,
+// and the padding is the run of zero digits at the low end of the word.
+// Stores 8 bytes.
+// REQUIRES: value < 100000000
+[[gnu::always_inline]] inline char* append_up_to_eight(char* p, std::uint64_t value) {
+  const std::uint64_t text = eight_digits(static_cast<std::uint32_t>(value));
+  const std::uint64_t digits = text - 0x3030303030303030ULL;
+  const int padding = std::min(std::countr_zero(digits) >> 3, 7);
+  const std::uint64_t shifted = text >> (8 * padding);
+  std::memcpy(p, &shifted, 8);
+  return p + 8 - padding;
+}
+
 // A coordinate, which lies in the picture's box and so is not negative.
-inline char* append_integer(char* p, std::int64_t value) {
-  if (static_cast<std::uint64_t>(value) <= 0xFFFFFFFFU) {
-    return append_decimal(p, static_cast<std::uint32_t>(value));
+[[gnu::always_inline]] inline char* append_integer(char* p, std::int64_t value) {
+  const auto magnitude = static_cast<std::uint64_t>(value);
+  if (magnitude < 100000000) return append_up_to_eight(p, magnitude);
+  if (magnitude < 10000000000000000) {
+    const std::uint64_t high = magnitude / 100000000;
+    p = append_up_to_eight(p, high);
+    const std::uint64_t low =
+        eight_digits(static_cast<std::uint32_t>(magnitude - high * 100000000));
+    std::memcpy(p, &low, 8);
+    return p + 8;
   }
   return append_wide_integer(p, value);
 }
 
 // A path command's argument: its sign, or a space where it has none, then
 // its digits, so that numbers always stay apart.
-inline char* append_step(char* p, std::int64_t value) {
+[[gnu::always_inline]] inline char* append_step(char* p, std::int64_t value) {
   *p = value < 0 ? '-' : ' ';
   const std::int64_t magnitude = value < 0 ? -value : value;
   return append_integer(p + 1, magnitude);
@@ -185,14 +207,14 @@ char* append_point(char* p, svg_point point) {
   return append_integer(p, point.y);
 }
 
-// A state number's text: sources repeat along a row and targets mostly
-// follow each other by one, so the text is mostly reused or advanced.
-const decimal_text& text_of(counted_text* last, std::int32_t state) {
-  if (state != last->value) {
-    last->text = decimal_text_after(last->text, last->value, static_cast<std::uint32_t>(state));
-    last->value = state;
+// A state number's text, given the last one: sources repeat along a row
+// and targets mostly follow each other by one, so the text is mostly reused
+// or advanced.
+inline void advance_text(std::int64_t* value, decimal_text* text, std::int32_t state) {
+  if (state != *value) {
+    *text = decimal_text_after(*text, *value, static_cast<std::uint32_t>(state));
+    *value = state;
   }
-  return last->text;
 }
 
 // What every line of a picture needs, computed once.
@@ -207,8 +229,15 @@ struct svg_context {
 constexpr std::size_t edge_line_room = 9 * number_room + 2 * std::size_t{16} + 160;
 static_assert(edge_line_room + longest_label_text() + sizeof(symbol_text::text) <= max_reserve);
 
+// The state texts are locals for the call, so that they stay in registers:
+// the line's bytes are stored through a char pointer, which could alias
+// anything whose address escaped.
 void write_edges(output_stream* out, const layout_edge* edges, std::int32_t count,
-                 const svg_context& context, counted_text* source, counted_text* target) {
+                 const svg_context& context, counted_text* last_source, counted_text* last_target) {
+  std::int64_t source = last_source->value;
+  decimal_text source_text = last_source->text;
+  std::int64_t target = last_target->value;
+  decimal_text target_text = last_target->text;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < count; ++i) {
     const layout_edge& edge = edges[i];
@@ -218,10 +247,12 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
     const svg_point control2 = to_svg(edge.curve.control2, context.frame);
     const svg_point to = to_svg(edge.curve.to, context.frame);
     const svg_point label = to_svg(edge.label_box.centre, context.frame);
+    advance_text(&source, &source_text, edge.source);
+    advance_text(&target, &target_text, edge.target);
     p = append_literal(p, "<g id=\"q");
-    p = append_decimal_text(p, text_of(source, edge.source));
+    p = append_decimal_text(p, source_text);
     p = append_literal(p, "-q");
-    p = append_decimal_text(p, text_of(target, edge.target));
+    p = append_decimal_text(p, target_text);
     p = edge.source == edge.target ? append_literal(p, "\" class=\"loop\"><path d=\"M")
                                    : append_literal(p, "\" class=\"edge\"><path d=\"M");
     p = append_point(p, from);
@@ -241,6 +272,8 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
     p = append_literal(p, "</text></g>\n");
   }
   commit_output(out, p);
+  *last_source = {source, source_text};
+  *last_target = {target, target_text};
 }
 
 // The groups of states [first_state, end).
@@ -382,3 +415,7 @@ void write_svg_picture(output_stream* out, const run_parameters& params) {
   }
   put_text(out, "</svg>\n");
 }
+
+char* append_svg_coordinate(char* p, std::int64_t value) { return append_integer(p, value); }
+
+char* append_svg_step(char* p, std::int64_t value) { return append_step(p, value); }

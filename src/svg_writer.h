@@ -24,10 +24,21 @@
 #ifndef MODDFA_SVG_WRITER_H_
 #define MODDFA_SVG_WRITER_H_
 
+#include <cstddef>
+#include <cstdint>
+
 #include "output_stream.h"
 #include "run_parameters.h"
 
 // REQUIRES: params passed the command-line checks.
 void write_svg_picture(output_stream* out, const run_parameters& params);
+
+// The writer's numbers, for tests: a coordinate (never negative in a
+// picture, but written with its sign if it were), and a path command's
+// argument, led by its sign or by a space. Each returns the end of the text
+// and stores up to svg_number_room bytes.
+inline constexpr std::size_t svg_number_room = 24;
+char* append_svg_coordinate(char* p, std::int64_t value);
+char* append_svg_step(char* p, std::int64_t value);
 
 #endif  // MODDFA_SVG_WRITER_H_
