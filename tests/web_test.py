@@ -296,6 +296,22 @@ class page_tests:
             _, out, _ = self.run_native(self.argv(n, base, alphabet, fmt))
             assert saved == [name, out.decode()], (n, fmt, saved[0])
 
+    def test_copy_puts_the_text_on_the_clipboard(self):
+        self.load(n="6", base="3", format="tikz")
+        origin = urllib.parse.urlsplit(self.url)
+        self.b.session_call("POST", "/goog/cdp/execute", {
+            "cmd": "Browser.grantPermissions",
+            "params": {"origin": f"{origin.scheme}://{origin.netloc}",
+                       "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]}})
+        self.b.click("#copy")
+        self.b.js_async("const done = arguments[arguments.length - 1];"
+                        "const wait = () => document.getElementById('copy').textContent === 'Copied' ?"
+                        " done() : setTimeout(wait, 20); wait();")
+        pasted = self.b.js_async("const done = arguments[arguments.length - 1];"
+                                 "navigator.clipboard.readText().then(done, (e) => done(String(e)));")
+        _, out, _ = self.run_native(self.argv("6", "3", fmt="tikz"))
+        assert pasted == out.decode(), pasted[:200]
+
     SIZE_TABLE = [("80mm", ""), ("", "6cm"), ("80mm", "6cm"), ("-3mm", ""), ("wide", "")]
 
     def test_size_fields_are_passed_as_options(self):
