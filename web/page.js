@@ -328,7 +328,7 @@ function update_reading() {
   if (step > readable) step = readable;
   const symbols = Array.from(path.bytes, (byte) => String.fromCharCode(byte));
   const parts = [['read', symbols.slice(0, step).join('')],
-                 ['next', symbols.slice(step, step + 1).join('')],
+                 [step === path.bad ? 'bad' : 'next', symbols.slice(step, step + 1).join('')],
                  ['unread', symbols.slice(step + 1).join('')]];
   for (const [name, text] of parts) {
     if (text === '') continue;
