@@ -278,6 +278,11 @@ class page_tests:
                                f"({len(got)} and {len(out)} bytes)"
             shown = self.output()
             assert shown == out.decode("utf-8", errors="replace"), f"{argv}: #output differs"
+        # A NUL byte (which only an address can put in a field) ends that
+        # argument, as in C, and leaves the others where they are.
+        self.load(n="5\x00 9", base="3", alphabet="abc\x00a", format="dot")
+        _, out, _ = self.run_native(self.argv("5", "3", "abc", "dot"))
+        assert self.error() == "" and self.text_bytes() == out, self.error()
 
     def test_download_saves_the_text(self):
         for n, base, alphabet, fmt, name in (("5", "", "", "tikz", "moddfa-5.tex"),

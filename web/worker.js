@@ -61,7 +61,13 @@ function run_tool(argv) {
   tool._initialize();
 
   const encoder = new TextEncoder();
-  const encoded = argv.map((arg) => encoder.encode(arg));
+  // An argument ends at its first NUL byte, as it would for any C program:
+  // the bytes after one could never reach the tool from a shell either.
+  const encoded = argv.map((arg) => {
+    const bytes = encoder.encode(arg);
+    const end = bytes.indexOf(0);
+    return end < 0 ? bytes : bytes.subarray(0, end);
+  });
   const total = encoded.reduce((sum, bytes) => sum + bytes.length + 1, 0);
   const buffer = tool.moddfa_argument_buffer(total);
   let at = buffer;
