@@ -473,8 +473,8 @@ async function start() {
     compiled = await WebAssembly.compile(await response.arrayBuffer());
   } catch (failure) {
     $('picture').replaceChildren(empty_note('The page could not load its WebAssembly module.'));
-    $('error').textContent = String(failure) +
-        '\nServe this folder over HTTP (for example python3 -m http.server -d FOLDER) and open it there.';
+    $('error').textContent = 'The page could not load moddfa.wasm (' + failure.message + ').\n' +
+        'Serve this folder over HTTP (for example python3 -m http.server -d FOLDER) and open it there.';
     return;
   }
   step = Infinity;
