@@ -65,8 +65,8 @@ class browser:
                     break
             except (OSError, urllib.error.URLError):
                 pass
-            if time.monotonic() > deadline:
-                raise RuntimeError("chromedriver did not start")
+            if self.driver.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError(f"chromedriver ({CHROMEDRIVER}) did not start")
             time.sleep(0.1)
         args = ["--headless", "--disable-gpu", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
@@ -531,7 +531,12 @@ class page_tests:
         order = sorted(names, key=lambda name: type(self).__dict__[name].__code__.co_firstlineno)
         passed = failed = 0
         with tempfile.TemporaryDirectory() as profile:
-            self.b = browser(profile)
+            try:
+                self.b = browser(profile)
+            except Exception:  # pylint: disable=broad-except
+                print("FAILED  starting Chromium through chromedriver", flush=True)
+                traceback.print_exc()
+                return 0, 1
             try:
                 for name in order:
                     started = time.monotonic()
