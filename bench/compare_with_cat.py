@@ -6,7 +6,7 @@ For each shape the tool's output is written once to a file; then the tool and
 throughput and the ratio tool/cat are printed. Long pictures are made on worker threads, one per processor the tool may
 use (at most eight); `--processors 1` times the tool on a single one.
 Also prints the peak memory
-for n = 10 and n = 10^7 (10^6 for TikZ and DOT) and the start-up cost of
+for n = 10 and n = 10^7 (10^6 for TikZ, DOT and SVG) and the start-up cost of
 `moddfa 3` against /bin/true.
 
 Usage: bench/compare_with_cat.py [PATH_TO_MODDFA] [--rounds N]
@@ -30,6 +30,9 @@ SHAPES = [
     ("dot-edges", [b"--format=dot", b"200000", b"10"]),
     ("dot-nodes", [b"--format=dot", b"2000000", b"2"]),
     ("dot-wide", [b"--format=dot", b"10000", b"255", WIDE_ALPHABET]),
+    ("svg-edges", [b"--format=svg", b"200000", b"10"]),
+    ("svg-nodes", [b"--format=svg", b"2000000", b"2"]),
+    ("svg-wide", [b"--format=svg", b"10000", b"255", WIDE_ALPHABET]),
 ]
 
 
@@ -110,6 +113,10 @@ def main():
     small = peak_kib([tool, b"--format=dot", b"10"])
     large = peak_kib([tool, b"--format=dot", b"1000000"])
     print(f"peak memory, dot: n=10 {small} KiB, n=10^6 {large} KiB, "
+          f"difference {large - small} KiB")
+    small = peak_kib([tool, b"--format=svg", b"10"])
+    large = peak_kib([tool, b"--format=svg", b"1000000"])
+    print(f"peak memory, svg: n=10 {small} KiB, n=10^6 {large} KiB, "
           f"difference {large - small} KiB")
 
     starts = 200

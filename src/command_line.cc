@@ -66,7 +66,7 @@ constexpr picture_format picture_formats[] = {
     {"gastex", "a GasTeX picture fragment (the default)", write_picture},
     {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture},
     {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph},
-    {"svg", "an SVG image, complete and drawn as laid out", write_svg_picture},
+    {"svg", "an SVG image, for web pages and slides", write_svg_picture},
 };
 
 const picture_format* find_format(std::string_view name) {
@@ -341,7 +341,7 @@ void write_help(output_stream* out, std::string_view invocation_name) {
   }
   put_text(out,
            "  -s, --standalone     write a complete LaTeX document instead of a fragment\n"
-           "                       (a DOT graph is always complete)\n"
+           "                       (DOT graphs and SVG images are always complete)\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"

@@ -225,8 +225,9 @@ struct svg_context {
   std::int64_t accepting_radius = 0;
 };
 
-// One loop or edge: the fixed text besides the label and the state names.
-constexpr std::size_t edge_line_room = 9 * number_room + 2 * std::size_t{16} + 160;
+// One loop or edge besides its label: ten numbers, the two state texts'
+// 16-byte stores, and the fixed text (under 100 bytes).
+constexpr std::size_t edge_line_room = 10 * number_room + 2 * std::size_t{16} + 128;
 static_assert(edge_line_room + longest_label_text() + sizeof(symbol_text::text) <= max_reserve);
 
 // The state texts are locals for the call, so that they stay in registers:
@@ -288,6 +289,7 @@ void write_node_range(output_stream* out, const picture_layout& layout, const sv
     char* p = write_position(out);
     for (std::int32_t j = 0; j < count; ++j) {
       if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+      // Eight numbers, the state's text twice, the fixed text (under 200 bytes).
       p = ensure_room(out, p, 8 * number_room + 2 * std::size_t{16} + 224);
       const svg_point centre = to_svg(centres[j], context.frame);
       p = append_literal(p, "<g id=\"q");

@@ -200,8 +200,10 @@ TEST(CommandLine, OptionFailures) {
   FailureTest({"t", "-sx", "3"}, "t ERROR: unknown option -sx\n" + help_hint);
   FailureTest({"t", "--standalone=yes", "3"},
               "t ERROR: no value allowed in --standalone=yes\n" + help_hint);
-  FailureTest({"t", "3", "--format"}, "t ERROR: --format needs a format: gastex, tikz, dot or svg\n");
-  FailureTest({"t", "--format=", "3"}, "t ERROR: --format needs a format: gastex, tikz, dot or svg\n");
+  FailureTest({"t", "3", "--format"},
+              "t ERROR: --format needs a format: gastex, tikz, dot or svg\n");
+  FailureTest({"t", "--format=", "3"},
+              "t ERROR: --format needs a format: gastex, tikz, dot or svg\n");
   FailureTest({"t", "-f"}, "t ERROR: -f needs a format: gastex, tikz, dot or svg\n");
   FailureTest({"t", "-f", "-s", "3"}, "t ERROR: -f needs a format: gastex, tikz, dot or svg\n");
   FailureTest({"t", "--format=GasTeX", "3"},

@@ -195,18 +195,16 @@ std::string shown(std::string_view label) {
   std::string text;
   for (std::size_t i = 0; i < label.size(); ++i) {
     const auto c = static_cast<unsigned char>(label[i]);
-    if (i % 2 == 1) {
+    if (i % 2 == 1 || (c > ' ' && c < 127)) {
       text += label[i];
     } else if (c < 32 || c == 127) {
       text += '^';
       text += c == 127 ? '?' : static_cast<char>(c + 64);
     } else if (c == ' ') {
       text += "\u2423";
-    } else if (c >= 128) {
+    } else {
       text += static_cast<char>(0xC0 | (c >> 6));
       text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += label[i];
     }
   }
   return text;
@@ -299,6 +297,7 @@ TEST(SvgWriter, ReadsBackAsTheGasTeXPicture) {
       parameters(300, 3),
   };
   std::vector<std::string> texts;
+  texts.reserve(pictures.size());
   for (const run_parameters& params : pictures) texts.push_back(svg_text(params));
   const std::vector<svg_picture> read = read_svgs(texts);
   ASSERT_EQ(read.size(), pictures.size());
@@ -434,6 +433,7 @@ TEST(SvgWriter, PlacesAgreeWithTheDotGraph) {
       parameters(300, 3),
   };
   std::vector<std::string> texts;
+  texts.reserve(pictures.size());
   for (const run_parameters& params : pictures) texts.push_back(svg_text(params));
   const std::vector<svg_picture> read = read_svgs(texts);
   ASSERT_EQ(read.size(), pictures.size());
