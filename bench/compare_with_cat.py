@@ -29,6 +29,9 @@ SHAPES = [
     ("dot-edges", [b"--format=dot", b"200000", b"10"]),
     ("dot-nodes", [b"--format=dot", b"2000000", b"2"]),
     ("dot-wide", [b"--format=dot", b"10000", b"255", WIDE_ALPHABET]),
+    ("svg-edges", [b"--format=svg", b"200000", b"10"]),
+    ("svg-nodes", [b"--format=svg", b"2000000", b"2"]),
+    ("svg-wide", [b"--format=svg", b"10000", b"255", WIDE_ALPHABET]),
 ]
 
 
@@ -97,7 +100,7 @@ def main():
 
     if not os.path.exists("/usr/bin/time"):
         raise SystemExit("peak memory needs /usr/bin/time (Debian package time)")
-    for format_name in (b"gastex", b"tikz", b"dot"):
+    for format_name in (b"gastex", b"tikz", b"dot", b"svg"):
         option = b"--format=" + format_name
         small = peak_kib([tool, option, b"10"])
         large = peak_kib([tool, option, b"10000000"])

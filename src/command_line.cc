@@ -314,7 +314,7 @@ void write_help(output_stream* out, std::string_view invocation_name) {
   }
   put_text(out,
            "  -s, --standalone     write a complete LaTeX document instead of a fragment\n"
-           "                       (a DOT graph is always complete)\n"
+           "                       (DOT graphs and SVG images are always complete)\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"

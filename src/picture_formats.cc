@@ -4,6 +4,7 @@
 
 #include "dot_writer.h"
 #include "gastex_writer.h"
+#include "svg_writer.h"
 #include "tikz_writer.h"
 
 namespace {
@@ -12,6 +13,7 @@ constexpr picture_format formats[] = {
     {"gastex", "a GasTeX picture fragment (the default)", write_gastex_picture, true},
     {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture, true},
     {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph, false},
+    {"svg", "an SVG image, for web pages and slides", write_svg_picture, false},
 };
 
 }  // namespace

@@ -200,18 +200,20 @@ TEST(CommandLine, OptionFailures) {
   FailureTest({"t", "-sx", "3"}, "t ERROR: unknown option -sx\n" + help_hint);
   FailureTest({"t", "--standalone=yes", "3"},
               "t ERROR: no value allowed in --standalone=yes\n" + help_hint);
-  FailureTest({"t", "3", "--format"}, "t ERROR: --format needs a format: gastex, tikz or dot\n");
-  FailureTest({"t", "--format=", "3"}, "t ERROR: --format needs a format: gastex, tikz or dot\n");
-  FailureTest({"t", "-f"}, "t ERROR: -f needs a format: gastex, tikz or dot\n");
-  FailureTest({"t", "-f", "-s", "3"}, "t ERROR: -f needs a format: gastex, tikz or dot\n");
+  FailureTest({"t", "3", "--format"},
+              "t ERROR: --format needs a format: gastex, tikz, dot or svg\n");
+  FailureTest({"t", "--format=", "3"},
+              "t ERROR: --format needs a format: gastex, tikz, dot or svg\n");
+  FailureTest({"t", "-f"}, "t ERROR: -f needs a format: gastex, tikz, dot or svg\n");
+  FailureTest({"t", "-f", "-s", "3"}, "t ERROR: -f needs a format: gastex, tikz, dot or svg\n");
   FailureTest({"t", "--format=GasTeX", "3"},
-              "t ERROR: unknown format GasTeX; the formats are gastex, tikz or dot\n");
+              "t ERROR: unknown format GasTeX; the formats are gastex, tikz, dot or svg\n");
   // Option errors come before the checks of the operands, and the first
   // one is reported.
   FailureTest({"t", "-1", "--bogus", "--format=x"},
               "t ERROR: unknown option --bogus\n" + help_hint);
   FailureTest({"t", "--format=x", "--version"},
-              "t ERROR: unknown format x; the formats are gastex, tikz or dot\n");
+              "t ERROR: unknown format x; the formats are gastex, tikz, dot or svg\n");
 }
 
 // Help is shown whatever else comes before or after it up to the alphabet.

@@ -35,7 +35,7 @@ def alphabets():
 
 
 def corpus():
-    formats = [[], ["--format=gastex"], ["--format=tikz"], ["--format=dot"]]
+    formats = [[], ["--format=gastex"], ["--format=tikz"], ["--format=dot"], ["--format=svg"]]
     vectors = []
     small_n = list(range(0, 41)) + [47, 50, 64, 100, 127, 128, 141, 200, 255, 256, 257, 300]
     for fmt in formats:

@@ -77,13 +77,14 @@ TEST(MemoryLimit, FailsWithAMessageOrWritesTheWholePicture) {
   const std::size_t start = starting_limit(directory);
   ASSERT_NE(start, 0u) << "the binary did not start under any limit";
 
-  // One picture per format, standalone ones, one laid out row by row and
-  // one whose curves are left to TikZ. All stay below the size from which
-  // the writers start worker threads.
+  // One picture per format, standalone ones, ones laid out row by row and
+  // one whose curves are left to TikZ.
   const std::vector<std::vector<std::string>> pictures = {
       {"40", "3"},
       {"--format=tikz", "40", "3"},
       {"--format=dot", "40", "3"},
+      {"--format=svg", "40", "3"},
+      {"--format=svg", "3000", "3"},
       {"--standalone", "--format=tikz", "12", "3"},
       {"--standalone", "40", "3"},
       {"--format=dot", "3000", "3"},

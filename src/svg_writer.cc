@@ -1,0 +1,435 @@
+#include "svg_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "drawing.h"
+#include "hundredths_text.h"
+#include "picture_drawing.h"
+#include "residue_automaton.h"
+
+namespace {
+
+// An image has no drawing program behind it: every curve is drawn here.
+constexpr format_routing routing = format_routing::none;
+
+// User units per millimetre: the viewBox counts hundredths.
+constexpr double units_per_mm = 100;
+
+// A CSS point, 1/72 inch, in user units.
+constexpr double units_per_pt = 25.4 / 72 * units_per_mm;
+
+// Lines of 0.6 pt (TikZ's semithick): thin lines fade on a projector.
+constexpr int line_width_units = 21;
+
+// Room around the drawing's box, for the outer halves of the lines at its
+// edges; it also gives the empty picture a size, without which an image
+// does not render.
+constexpr double margin_mm = 1;
+
+// Text is centred on its point by its anchor horizontally and by its
+// baseline, which lies this far below the point: a third of an em centres
+// a digit (0.66 em tall in Times) and keeps commas and brackets inside the
+// drawing's box for the label.
+constexpr double baseline_drop_em = 0.33;
+
+// The arrowhead, tip at the origin pointing along +x, as long as the
+// drawing's and notched like TikZ's stealth tip: its half width and its
+// notch's depth as fractions of its length.
+constexpr double arrowhead_half_width = 0.375;
+constexpr double arrowhead_notch = 0.75;
+
+// The XML text of one symbol byte, padded so that it is always copied whole.
+struct symbol_text {
+  char text[8];
+  std::uint32_t length;
+};
+
+constexpr void append_to(symbol_text* symbol, std::string_view text) {
+  for (const char c : text) symbol->text[symbol->length++] = c;
+}
+
+constexpr symbol_text make_symbol_text(unsigned char c) {
+  symbol_text symbol{};
+  if (c < 32 || c == 127) {
+    symbol.text[0] = '^';
+    symbol.text[1] = c == 127 ? '?' : static_cast<char>(c + 64);
+    symbol.length = 2;
+    return symbol;
+  }
+  switch (c) {
+    case '&':
+      append_to(&symbol, "&amp;");
+      break;
+    case '<':
+      append_to(&symbol, "&lt;");
+      break;
+    case '>':
+      append_to(&symbol, "&gt;");
+      break;
+    case '"':
+      append_to(&symbol, "&quot;");
+      break;
+    case '\'':
+      append_to(&symbol, "&apos;");
+      break;
+    case ' ':
+      // U+2423 OPEN BOX: SVG text would drop or merge a plain space.
+      append_to(&symbol, "\xE2\x90\xA3");
+      break;
+    default:
+      if (c < 128) {
+        symbol.text[symbol.length++] = static_cast<char>(c);
+      } else {
+        // The Latin-1 character in UTF-8.
+        symbol.text[symbol.length++] = static_cast<char>(0xC0 | (c >> 6));
+        symbol.text[symbol.length++] = static_cast<char>(0x80 | (c & 0x3F));
+      }
+      break;
+  }
+  return symbol;
+}
+
+constexpr std::array<symbol_text, 256> make_symbol_texts() {
+  std::array<symbol_text, 256> texts{};
+  for (int c = 0; c < 256; ++c) texts[c] = make_symbol_text(static_cast<unsigned char>(c));
+  return texts;
+}
+
+constexpr std::array<symbol_text, 256> symbol_texts = make_symbol_texts();
+
+// A label holds each byte at most once, so no label's text is longer than
+// all symbols' texts and the separators between them.
+constexpr std::size_t longest_label_text() {
+  std::size_t total = max_row_labels - 1;
+  for (int c = 1; c < 256; ++c) total += symbol_texts[c].length;
+  return total;
+}
+
+// The label's symbols (even positions) escaped, its separators as they are.
+char* append_label(char* p, std::string_view label) {
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if ((i & 1) != 0) {
+      *p++ = label[i];
+    } else {
+      const symbol_text& symbol = symbol_texts[static_cast<unsigned char>(label[i])];
+      std::memcpy(p, symbol.text, sizeof(symbol.text));
+      p += symbol.length;
+    }
+  }
+  return p;
+}
+
+// The most bytes one number takes with its stores: a sign or separator and
+// two 8-byte digit stores, or a sign and up to 20 digits for the widest.
+constexpr std::size_t number_room = svg_number_room;
+
+// Numbers beyond 32 bits (pictures kilometres wide), and negative ones
+// where none is expected: digit by digit.
+[[gnu::noinline]] char* append_wide_integer(char* p, std::int64_t value) {
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *p++ = '-';
+    magnitude = std::uint64_t{0} - magnitude;
+  }
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count > 0) *p++ = digits[--count];
+  return p;
+}
+
+// Up to eight digits, in registers: eight_digits gives them zero-padded,
+// and the padding is the run of zero digits at the low end of the word.
+// Stores 8 bytes.
+// REQUIRES: value < 100000000
+[[gnu::always_inline]] inline char* append_up_to_eight(char* p, std::uint64_t value) {
+  const std::uint64_t text = eight_digits(static_cast<std::uint32_t>(value));
+  const std::uint64_t digits = text - 0x3030303030303030ULL;
+  const int padding = std::min(std::countr_zero(digits) >> 3, 7);
+  const std::uint64_t shifted = text >> (8 * padding);
+  std::memcpy(p, &shifted, 8);
+  return p + 8 - padding;
+}
+
+// A coordinate, which lies in the picture's box and so is not negative.
+[[gnu::always_inline]] inline char* append_integer(char* p, std::int64_t value) {
+  const auto magnitude = static_cast<std::uint64_t>(value);
+  if (magnitude < 100000000) return append_up_to_eight(p, magnitude);
+  if (magnitude < 10000000000000000) {
+    const std::uint64_t high = magnitude / 100000000;
+    p = append_up_to_eight(p, high);
+    const std::uint64_t low =
+        eight_digits(static_cast<std::uint32_t>(magnitude - high * 100000000));
+    std::memcpy(p, &low, 8);
+    return p + 8;
+  }
+  return append_wide_integer(p, value);
+}
+
+// A path command's argument: its sign, or a space where it has none, then
+// its digits, so that numbers always stay apart.
+[[gnu::always_inline]] inline char* append_step(char* p, std::int64_t value) {
+  *p = value < 0 ? '-' : ' ';
+  const std::int64_t magnitude = value < 0 ? -value : value;
+  return append_integer(p + 1, magnitude);
+}
+
+// Rounds to the nearest integer (ties to even) without a call into the
+// math library: adding and removing 1.5 * 2^52 rounds in the current mode.
+// REQUIRES: |value| < 2^51
+inline std::int64_t rounded(double value) {
+  constexpr double shift = 6755399441055744.0;
+  return static_cast<std::int64_t>((value + shift) - shift);
+}
+
+// The drawing's millimetres (y upward) as user units from the box's upper
+// left corner (y downward).
+struct svg_frame {
+  double left = 0;  // the box's left and top edges, in user units
+  double top = 0;
+};
+
+struct svg_point {
+  std::int64_t x;
+  std::int64_t y;
+};
+
+inline svg_point to_svg(layout_point point, const svg_frame& frame) {
+  return {rounded(point.x * units_per_mm - frame.left),
+          rounded(frame.top - point.y * units_per_mm)};
+}
+
+char* append_point(char* p, svg_point point) {
+  p = append_integer(p, point.x);
+  *p++ = ' ';
+  return append_integer(p, point.y);
+}
+
+// A state number's text, given the last one: sources repeat along a row
+// and targets mostly follow each other by one, so the text is mostly reused
+// or advanced.
+[[gnu::always_inline]] inline void text_of(decimal_text* text, std::int64_t* value,
+                                           std::int32_t state) {
+  if (state != *value) advance_text(text, value, static_cast<std::uint32_t>(state));
+}
+
+// What every line of a picture needs, computed once.
+struct svg_context {
+  svg_frame frame;
+  // User units from a text's centre to its baseline: labels' and states'.
+  std::int64_t label_baseline_drop = 0;
+  std::int64_t node_baseline_drop = 0;
+  std::int64_t node_radius = 0;
+  std::int64_t accepting_radius = 0;
+};
+
+// One loop or edge besides its label: ten numbers, the two state texts'
+// 16-byte stores, and the fixed text (under 100 bytes).
+constexpr std::size_t edge_line_room = 10 * number_room + 2 * std::size_t{16} + 128;
+static_assert(edge_line_room + longest_label_text() + sizeof(symbol_text::text) <= max_reserve);
+
+// The state texts are locals for the call, so that they stay in registers:
+// the line's bytes are stored through a char pointer, which could alias
+// anything whose address escaped.
+void write_edges(output_stream* out, const drawing_row& row, const svg_context& context,
+                 counted_text* last_source, counted_text* last_target) {
+  std::int64_t source = last_source->value;
+  decimal_text source_text = last_source->text;
+  std::int64_t target = last_target->value;
+  decimal_text target_text = last_target->text;
+  char* p = write_position(out);
+  for (std::int32_t i = 0; i < row.count; ++i) {
+    const drawing_edge& edge = row.edges[i];
+    p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
+    const svg_point from = to_svg(edge.curve.from, context.frame);
+    const svg_point control1 = to_svg(edge.curve.control1, context.frame);
+    const svg_point control2 = to_svg(edge.curve.control2, context.frame);
+    const svg_point to = to_svg(edge.curve.to, context.frame);
+    const svg_point label = to_svg(edge.label_box.centre, context.frame);
+    text_of(&source_text, &source, edge.source);
+    text_of(&target_text, &target, edge.target);
+    p = append_literal(p, "<g id=\"q");
+    p = append_decimal_text(p, source_text);
+    p = append_literal(p, "-q");
+    p = append_decimal_text(p, target_text);
+    p = edge.source == edge.target ? append_literal(p, "\" class=\"loop\"><path d=\"M")
+                                   : append_literal(p, "\" class=\"edge\"><path d=\"M");
+    p = append_point(p, from);
+    *p++ = 'c';
+    p = append_step(p, control1.x - from.x);
+    p = append_step(p, control1.y - from.y);
+    p = append_step(p, control2.x - from.x);
+    p = append_step(p, control2.y - from.y);
+    p = append_step(p, to.x - from.x);
+    p = append_step(p, to.y - from.y);
+    p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/><text x=\"");
+    p = append_integer(p, label.x);
+    p = append_literal(p, "\" y=\"");
+    p = append_integer(p, label.y + context.label_baseline_drop);
+    p = append_literal(p, "\">");
+    p = append_label(p, edge.label);
+    p = append_literal(p, "</text></g>\n");
+  }
+  commit_output(out, p);
+  *last_source = {source, source_text};
+  *last_target = {target, target_text};
+}
+
+// The groups of states first .. first + count - 1.
+bool write_nodes(output_stream* out, const svg_context& context, std::int32_t first,
+                 std::int32_t count, const layout_point* centres) {
+  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+  char* p = write_position(out);
+  for (std::int32_t j = 0; j < count; ++j) {
+    if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+    // Eight numbers, the state's text twice, the fixed text (under 200 bytes).
+    p = ensure_room(out, p, 8 * number_room + 2 * std::size_t{16} + 224);
+    const svg_point centre = to_svg(centres[j], context.frame);
+    p = append_literal(p, "<g id=\"q");
+    p = append_decimal_text(p, state);
+    p = first + j == 0 ? append_literal(p, "\" class=\"state accepting\"><circle cx=\"")
+                       : append_literal(p, "\" class=\"state\"><circle cx=\"");
+    p = append_integer(p, centre.x);
+    p = append_literal(p, "\" cy=\"");
+    p = append_integer(p, centre.y);
+    p = append_literal(p, "\" r=\"");
+    p = append_integer(p, context.node_radius);
+    p = append_literal(p, "\" fill=\"#fff\" stroke=\"#000\"/>");
+    if (first + j == 0) {
+      p = append_literal(p, "<circle cx=\"");
+      p = append_integer(p, centre.x);
+      p = append_literal(p, "\" cy=\"");
+      p = append_integer(p, centre.y);
+      p = append_literal(p, "\" r=\"");
+      p = append_integer(p, context.accepting_radius);
+      p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/>");
+    }
+    p = append_literal(p, "<text x=\"");
+    p = append_integer(p, centre.x);
+    p = append_literal(p, "\" y=\"");
+    p = append_integer(p, centre.y + context.node_baseline_drop);
+    p = append_literal(p, "\">");
+    p = append_decimal_text(p, state);
+    p = append_literal(p, "</text></g>\n");
+  }
+  commit_output(out, p);
+  return out->error == 0;
+}
+
+void put_integer(output_stream* out, std::int64_t value) {
+  char* p = ensure_room(out, write_position(out), number_room);
+  commit_output(out, append_integer(p, value));
+}
+
+void put_hundredths(output_stream* out, double value) {
+  char* p = ensure_room(out, write_position(out), max_hundredths_store);
+  commit_output(out, append_hundredths(p, value));
+}
+
+// The declaration, the root element with its size and the defaults every
+// element inherits (line width, the labels' font), and the arrowhead. The
+// marker paints itself in the colour of the line it ends (SVG 2's
+// context-stroke, so that a style sheet that colours an edge colours its
+// arrowhead too); renderers without it fall back to the inherited black.
+void write_opening(output_stream* out, const drawing_frame& frame, svg_point size) {
+  put_text(out,
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!-- SVG image by moddfa; lengths in hundredths of a millimetre -->\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"");
+  put_hundredths(out, static_cast<double>(size.x) / units_per_mm);
+  put_text(out, "mm\" height=\"");
+  put_hundredths(out, static_cast<double>(size.y) / units_per_mm);
+  put_text(out, "mm\" viewBox=\"0 0 ");
+  put_integer(out, size.x);
+  put_text(out, " ");
+  put_integer(out, size.y);
+  put_text(out, "\" stroke-width=\"");
+  put_integer(out, line_width_units);
+  put_text(out,
+           "\" font-family=\"Times,'Times New Roman','Nimbus Roman','Liberation Serif',serif\" "
+           "font-size=\"");
+  put_hundredths(out, frame.label_font_size * units_per_pt);
+  put_text(out,
+           "\" text-anchor=\"middle\">\n"
+           "<defs><marker id=\"moddfa-arrow\" markerUnits=\"userSpaceOnUse\" orient=\"auto\" "
+           "overflow=\"visible\"><path d=\"M0 0-");
+  const double length = frame.arrow_length * units_per_mm;
+  const std::int64_t half_width = rounded(arrowhead_half_width * length);
+  put_integer(out, rounded(length));
+  put_text(out, "-");
+  put_integer(out, half_width);
+  put_text(out, "-");
+  put_integer(out, rounded(arrowhead_notch * length));
+  put_text(out, " 0-");
+  put_integer(out, rounded(length));
+  put_text(out, " ");
+  put_integer(out, half_width);
+  put_text(out,
+           "z\" fill=\"context-stroke\" stroke=\"context-stroke\" "
+           "stroke-linejoin=\"round\"/></marker></defs>\n");
+}
+
+}  // namespace
+
+void write_svg_picture(output_stream* out, const run_parameters& params) {
+  const picture_drawing drawing =
+      make_picture_drawing(params, choose_drawing_mode(params, routing), routing);
+  const drawing_frame& frame = drawing.frame;
+  svg_context context;
+  context.frame = {(frame.lower_left.x - margin_mm) * units_per_mm,
+                   (frame.upper_right.y + margin_mm) * units_per_mm};
+  context.label_baseline_drop = rounded(baseline_drop_em * frame.label_font_size * units_per_pt);
+  context.node_baseline_drop = rounded(baseline_drop_em * frame.node_font_size * units_per_pt);
+  context.node_radius = rounded(frame.node_radius * units_per_mm);
+  context.accepting_radius = rounded(frame.accepting_radius * units_per_mm);
+  const svg_point size =
+      to_svg({frame.upper_right.x + margin_mm, frame.lower_left.y - margin_mm}, context.frame);
+  write_opening(out, frame, size);
+  if (frame.coset_size > 0) {
+    // The state numbers in their own font, where it is not the labels'.
+    if (frame.node_font_size == frame.label_font_size) {
+      put_text(out, "<g class=\"states\">\n");
+    } else {
+      put_text(out, "<g class=\"states\" font-size=\"");
+      put_hundredths(out, frame.node_font_size * units_per_pt);
+      put_text(out, "\">\n");
+    }
+    for_each_node_batch(drawing, [out, &context](std::int32_t first, std::int32_t count,
+                                                 const layout_point* centres) {
+      return write_nodes(out, context, first, count, centres);
+    });
+    put_text(out, "</g>\n<g class=\"edges\" marker-end=\"url(#moddfa-arrow)\">\n");
+    const svg_point from = to_svg(frame.start_from, context.frame);
+    const svg_point to = to_svg(frame.start_to, context.frame);
+    char* p = ensure_room(out, write_position(out), 4 * number_room + 96);
+    p = append_literal(p, "<path class=\"start\" d=\"M");
+    p = append_point(p, from);
+    *p++ = 'l';
+    p = append_step(p, to.x - from.x);
+    p = append_step(p, to.y - from.y);
+    p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/>\n");
+    commit_output(out, p);
+    const auto buffer = std::make_unique<drawing_row_buffer>();
+    counted_text source;
+    counted_text target;
+    for_each_row(drawing, buffer.get(), [&](const drawing_row& row) {
+      write_edges(out, row, context, &source, &target);
+      return out->error == 0;
+    });
+    put_text(out, "</g>\n");
+  }
+  put_text(out, "</svg>\n");
+}
+
+char* append_svg_coordinate(char* p, std::int64_t value) { return append_integer(p, value); }
+
+char* append_svg_step(char* p, std::int64_t value) { return append_step(p, value); }

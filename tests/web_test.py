@@ -1,0 +1,582 @@
+#!/usr/bin/env python3
+"""Tests the web page in headless Chromium against the native binary.
+
+Usage: web_test.py NATIVE_MODDFA PAGE_DIR [--screenshots DIR]
+
+Serves PAGE_DIR (made by web/build.sh) on 127.0.0.1, drives Chromium through
+chromedriver's HTTP interface, and checks the page against what the native
+binary writes for the same argument vectors: the text byte for byte, the
+picture's states and edges, the address, reading a number, the messages of
+bad inputs, and a huge picture that must not freeze the page.
+"""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+import urllib.error
+import urllib.parse
+import urllib.request
+
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+CHROMEDRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class quiet_handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(quiet_handler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class browser:
+    """One Chromium session, driven over chromedriver's W3C interface."""
+
+    def __init__(self, profile):
+        self.port = free_port()
+        self.driver = subprocess.Popen(
+            [CHROMEDRIVER, f"--port={self.port}"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.base = f"http://127.0.0.1:{self.port}"
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                if self.call("GET", "/status")["ready"]:
+                    break
+            except (OSError, urllib.error.URLError):
+                pass
+            if self.driver.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError(f"chromedriver ({CHROMEDRIVER}) did not start")
+            time.sleep(0.1)
+        args = ["--headless", "--disable-gpu", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", f"--user-data-dir={profile}", "--window-size=1280,900"]
+        # Chromium refuses to run as root inside its sandbox.
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        caps = {"capabilities": {"alwaysMatch": {
+            "browserName": "chrome",
+            "goog:chromeOptions": {"binary": CHROMIUM, "args": args},
+            "goog:loggingPrefs": {"browser": "ALL"},
+        }}}
+        self.session = self.call("POST", "/session", caps)["sessionId"]
+
+    def call(self, method, path, body=None, timeout=120):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as response:
+                return json.loads(response.read())["value"]
+        except urllib.error.HTTPError as error:
+            raise RuntimeError(f"{method} {path}: {error.read().decode()[:500]}") from None
+
+    def session_call(self, method, path, body=None, timeout=120):
+        return self.call(method, f"/session/{self.session}{path}", body, timeout)
+
+    def go(self, url):
+        self.session_call("POST", "/url", {"url": url})
+
+    def js(self, script, *args, timeout=120):
+        return self.session_call("POST", "/execute/sync", {"script": script, "args": list(args)},
+                                 timeout)
+
+    def js_async(self, script, *args):
+        return self.session_call("POST", "/execute/async", {"script": script, "args": list(args)})
+
+    def size(self, width, height):
+        self.session_call("POST", "/window/rect", {"width": width, "height": height})
+
+    def element(self, selector):
+        found = self.session_call("POST", "/element", {"using": "css selector", "value": selector})
+        return next(iter(found.values()))
+
+    def type_into(self, selector, text, clear=True):
+        element = self.element(selector)
+        if clear:
+            self.session_call("POST", f"/element/{element}/clear", {})
+        self.session_call("POST", f"/element/{element}/value", {"text": text})
+
+    def click(self, selector):
+        self.session_call("POST", f"/element/{self.element(selector)}/click", {})
+
+    def keys(self, *names):
+        codes = {"ArrowRight": "\ue014", "ArrowLeft": "\ue012", "Home": "\ue011", "End": "\ue010"}
+        actions = []
+        for name in names:
+            key = codes.get(name, name)
+            actions += [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
+        self.session_call("POST", "/actions",
+                          {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+
+    def screenshot(self, path):
+        """The whole page, also what lies below the window."""
+        shot = self.session_call("POST", "/goog/cdp/execute", {
+            "cmd": "Page.captureScreenshot",
+            "params": {"format": "png", "captureBeyondViewport": True}})
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
+    def window_screenshot(self, path):
+        """What the window shows."""
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self.session_call("GET", "/screenshot")))
+
+    def console_errors(self):
+        try:
+            entries = self.session_call("POST", "/se/log", {"type": "browser"})
+        except RuntimeError:
+            return []
+        return [e["message"] for e in entries if e.get("level") == "SEVERE"]
+
+    def close(self):
+        try:
+            self.call("DELETE", f"/session/{self.session}")
+        finally:
+            self.driver.terminate()
+            self.driver.wait(10)
+
+
+class page_tests:
+    def __init__(self, native, url, shots):
+        self.native = native
+        self.url = url
+        self.shots = shots
+        self.b = None
+
+    # --- helpers -------------------------------------------------------
+
+    def run_native(self, argv):
+        """The native binary's status, stdout and stderr for argv (argv[0] is the name)."""
+        done = subprocess.run(argv, executable=self.native, capture_output=True)
+        return done.returncode, done.stdout, done.stderr
+
+    @staticmethod
+    def argv(n, base="", alphabet="", fmt="gastex", standalone=False, width="", height=""):
+        """The command line the page's fields stand for, written out independently of
+        the page's own code."""
+        argv = ["moddfa"]
+        if fmt != "gastex":
+            argv.append(f"--format={fmt}")
+        if standalone:
+            argv.append("--standalone")
+        if width:
+            argv.append(f"--width={width}")
+        if height:
+            argv.append(f"--height={height}")
+        operands = [] if n == "" else [n]
+        if operands and (base or alphabet):
+            operands.append(base or "2")
+        if operands and alphabet:
+            operands.append(alphabet)
+        if any(o.startswith("-") for o in operands):
+            argv.append("--")
+        return argv + operands
+
+    @staticmethod
+    def query(**fields):
+        return "?" + urllib.parse.urlencode({k: v for k, v in fields.items() if v not in ("", None)})
+
+    def wait_done(self, timeout=60):
+        """Waits until the page has answered the last job it started."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            state = self.b.js("const d = document.body.dataset;"
+                              "return [d.job || '', d.done || ''];")
+            if state[0] and state[0] == state[1]:
+                return
+            time.sleep(0.05)
+        raise AssertionError("the page did not finish its run in time")
+
+    def load(self, **fields):
+        self.b.go(self.url + self.query(**fields))
+        self.wait_done()
+
+    def set_fields(self, **fields):
+        """Sets fields as pasting into them would (one event each, with no run between
+        them) and waits for the run."""
+        self.b.js("for (const [name, value] of Object.entries(arguments[0])) {"
+                  "  const e = document.getElementById(name);"
+                  "  if (e.type === 'checkbox') e.checked = value === '1'; else e.value = value;"
+                  "  e.dispatchEvent(new Event(e.tagName === 'SELECT' || e.type === 'checkbox' ?"
+                  "      'change' : 'input', {bubbles: true}));"
+                  "}", fields)
+        self.wait_done()
+
+    def output(self):
+        return self.b.js("return document.getElementById('output').textContent;")
+
+    def text_bytes(self):
+        """The whole text the page holds for Download, as bytes."""
+        encoded = self.b.js_async(
+            "const done = arguments[arguments.length - 1];"
+            "text_result.blob.arrayBuffer().then((buffer) => {"
+            "  const bytes = new Uint8Array(buffer); let s = '';"
+            "  for (let i = 0; i < bytes.length; i += 0x8000)"
+            "    s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));"
+            "  done(btoa(s)); });")
+        return base64.b64decode(encoded)
+
+    def error(self):
+        return self.b.js("return document.getElementById('error').textContent;")
+
+    def picture_ids(self):
+        return self.b.js("return Array.from(document.querySelectorAll('#picture svg [id]'),"
+                         " (e) => e.id);")
+
+    # --- tests ----------------------------------------------------------
+
+    TEXT_TABLE = [
+        # (n, base, alphabet, format, standalone)
+        ("3", "", "", "gastex", False),
+        ("12", "10", "", "gastex", False),
+        ("5", "3", "abc", "gastex", True),
+        ("0", "", "", "gastex", False),
+        ("300", "62", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "gastex", False),
+        ("5", "", "", "tikz", False),
+        ("7", "4", "&<>\"", "tikz", False),
+        ("4", "2", "-x", "tikz", True),
+        ("2", "2", "é", "gastex", False),
+        ("4", "10", "", "dot", False),
+        ("6", "16", "", "dot", False),
+        ("1", "3", "{}%", "dot", False),
+        ("5", "", "", "svg", False),
+        ("8", "3", "<&'", "svg", False),
+        ("0", "", "", "svg", False),
+    ]
+
+    def test_text_equals_native(self):
+        for n, base, alphabet, fmt, standalone in self.TEXT_TABLE:
+            self.load(n=n, base=base, alphabet=alphabet, format=fmt,
+                      standalone="1" if standalone else "")
+            argv = self.argv(n, base, alphabet, fmt, standalone)
+            status, out, err = self.run_native(argv)
+            assert status == 0, f"{argv}: native status {status}: {err!r}"
+            assert self.error() == "", f"{argv}: page shows {self.error()!r}"
+            got = self.text_bytes()
+            assert got == out, f"{argv}: the page's text differs from the native binary's " \
+                               f"({len(got)} and {len(out)} bytes)"
+            shown = self.output()
+            assert shown == out.decode("utf-8", errors="replace"), f"{argv}: #output differs"
+        # A NUL byte (which only an address can put in a field) ends that
+        # argument, as in C, and leaves the others where they are.
+        self.load(n="5\x00 9", base="3", alphabet="abc\x00a", format="dot")
+        _, out, _ = self.run_native(self.argv("5", "3", "abc", "dot"))
+        assert self.error() == "" and self.text_bytes() == out, self.error()
+
+    def test_download_saves_the_text(self):
+        for n, base, alphabet, fmt, name in (("5", "", "", "tikz", "moddfa-5.tex"),
+                                             ("6", "3", "abc", "dot", "moddfa-6.dot"),
+                                             ("4", "", "", "svg", "moddfa-4.svg")):
+            self.load(n=n, base=base, alphabet=alphabet, format=fmt)
+            # The link the button makes is caught instead of followed.
+            saved = self.b.js_async(
+                "const done = arguments[arguments.length - 1];"
+                "const click = HTMLAnchorElement.prototype.click;"
+                "HTMLAnchorElement.prototype.click = function () {"
+                "  HTMLAnchorElement.prototype.click = click;"
+                "  fetch(this.href).then((r) => r.text()).then((text) => done([this.download, text]));"
+                "};"
+                "document.getElementById('download').click();")
+            _, out, _ = self.run_native(self.argv(n, base, alphabet, fmt))
+            assert saved == [name, out.decode()], (n, fmt, saved[0])
+
+    def test_copy_puts_the_text_on_the_clipboard(self):
+        self.load(n="6", base="3", format="tikz")
+        origin = urllib.parse.urlsplit(self.url)
+        self.b.session_call("POST", "/goog/cdp/execute", {
+            "cmd": "Browser.grantPermissions",
+            "params": {"origin": f"{origin.scheme}://{origin.netloc}",
+                       "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]}})
+        self.b.click("#copy")
+        self.b.js_async("const done = arguments[arguments.length - 1];"
+                        "const wait = () => document.getElementById('copy').textContent === 'Copied' ?"
+                        " done() : setTimeout(wait, 20); wait();")
+        pasted = self.b.js_async("const done = arguments[arguments.length - 1];"
+                                 "navigator.clipboard.readText().then(done, (e) => done(String(e)));")
+        _, out, _ = self.run_native(self.argv("6", "3", fmt="tikz"))
+        assert pasted == out.decode(), pasted[:200]
+
+    SIZE_TABLE = [("80mm", ""), ("", "6cm"), ("80mm", "6cm"), ("-3mm", ""), ("wide", "")]
+
+    def test_size_fields_are_passed_as_options(self):
+        # Whatever the command line makes of a size, the page makes the same.
+        for width, height in self.SIZE_TABLE:
+            for fmt in ("tikz", "svg"):
+                self.load(n="5", format=fmt, width=width, height=height)
+                status, out, err = self.run_native(self.argv("5", fmt=fmt, width=width, height=height))
+                if status == 0:
+                    assert self.error() == "" and self.text_bytes() == out, (width, height, fmt)
+                else:
+                    assert self.error() == err.decode(), (width, height, fmt, self.error())
+
+    PICTURE_TABLE = [("1", "2", ""), ("3", "2", ""), ("5", "3", "abc"), ("12", "10", ""),
+                     ("40", "2", ""), ("7", "16", "")]
+
+    def test_picture_has_every_state_and_edge(self):
+        for n, base, alphabet in self.PICTURE_TABLE:
+            self.load(n=n, base=base, alphabet=alphabet, format="tikz")
+            states = self.b.js("return document.querySelectorAll('#picture svg .state').length;")
+            k, b = int(n), int(base)
+            assert states == k, f"n={n} b={b}: {states} state elements"
+            expected = {f"q{j}" for j in range(k)} | {
+                f"q{j}-q{(j * b + d) % k}" for j in range(k) for d in range(b)}
+            ids = set(self.picture_ids())
+            assert expected <= ids, f"n={n} b={b}: missing ids {sorted(expected - ids)[:5]}"
+            edges = self.b.js("return document.querySelectorAll('#picture svg .edge, #picture svg .loop').length;")
+            assert edges == len(expected) - k, f"n={n} b={b}: {edges} edges and loops"
+
+    def test_labels_readable_at_1280(self):
+        self.b.size(1280, 900)
+        for n, base in (("3", "2"), ("12", "10"), ("40", "2"), ("120", "2")):
+            self.load(n=n, base=base)
+            smallest = self.b.js(
+                "const svg = document.querySelector('#picture svg');"
+                "const scale = svg.getScreenCTM().a;"
+                "return Math.min(...Array.from(svg.querySelectorAll('text'),"
+                " (t) => parseFloat(getComputedStyle(t).fontSize) * scale));")
+            assert smallest >= 11.99, f"n={n}: labels {smallest:.1f} px tall"
+
+    def test_address_round_trips(self):
+        fields = {"n": "7", "base": "3", "alphabet": "xyz", "format": "dot", "digits": "yzx"}
+        self.load(**fields)
+        shown = self.b.js("return ['n','base','alphabet','format','digits'].map("
+                          "(id) => document.getElementById(id).value);")
+        assert shown == [fields[k] for k in ("n", "base", "alphabet", "format", "digits")], shown
+        _, out, _ = self.run_native(self.argv("7", "3", "xyz", "dot"))
+        assert self.text_bytes() == out
+        # Edit the fields as a user would; the address follows, and loading it
+        # gives the same fields, text and picture.
+        self.b.type_into("#n", "9")
+        self.wait_done()
+        self.b.type_into("#alphabet", "&pq")
+        self.wait_done()
+        self.set_fields(format="tikz")
+        address = self.b.js("return location.href;")
+        text = self.text_bytes()
+        picture = self.b.js("return document.querySelector('#picture svg').outerHTML;")
+        _, out, _ = self.run_native(self.argv("9", "3", "&pq", "tikz"))
+        assert text == out, "the edited page's text differs from the native binary's"
+        self.b.go("about:blank")
+        self.b.go(address)
+        self.wait_done()
+        again = self.b.js("return ['n','base','alphabet','format'].map("
+                          "(id) => document.getElementById(id).value);")
+        assert again == ["9", "3", "&pq", "tikz"], again
+        assert self.text_bytes() == text
+        assert self.b.js("return document.querySelector('#picture svg').outerHTML;") == picture
+
+    READ_TABLE = [
+        # (n, base, alphabet, digits)
+        ("3", "2", "", "110"),        # 6: accepted
+        ("5", "2", "", "10111"),      # 23: residue 3
+        ("7", "10", "", "343"),       # 49: accepted
+        ("4", "3", "abc", "cab"),     # 19: residue 3
+        ("6", "16", "", "FF"),        # 255: residue 3
+    ]
+
+    def read_state(self):
+        return self.b.js(
+            "return [Array.from(document.querySelectorAll('#picture .current'), (e) => e.id),"
+            " Array.from(document.querySelectorAll('#picture .taken'), (e) => e.id),"
+            " document.getElementById('verdict').textContent,"
+            " document.getElementById('reading').textContent];")
+
+    def test_reading_numbers(self):
+        for n, base, alphabet, digits in self.READ_TABLE:
+            self.load(n=n, base=base, alphabet=alphabet)
+            symbols = alphabet or "0123456789ABCDEF"
+            k, b = int(n), int(base)
+            states = [0]
+            for c in digits:
+                states.append((states[-1] * b + symbols.index(c)) % k)
+            self.b.type_into("#digits", digits)
+            # Back to the start with the button, then one digit at a time with
+            # the arrow key, checking every state on the way.
+            self.b.click("#read-start")
+            current, taken, verdict, _ = self.read_state()
+            assert current == ["q0"] and taken == [] and verdict == "", (n, digits, current)
+            for i in range(1, len(digits) + 1):
+                self.b.click("#digits")
+                self.b.keys("ArrowRight")
+                current, taken, verdict, reading = self.read_state()
+                assert current == [f"q{states[i]}"], (n, digits, i, current)
+                assert taken == [f"q{states[i - 1]}-q{states[i]}"], (n, digits, i, taken)
+                assert f"state {states[i]}" in reading, reading
+                if i < len(digits):
+                    assert verdict == "", (n, digits, i, verdict)
+            residue = int("".join(str(symbols.index(c)) for c in digits), 10) if b == 10 else None
+            value = 0
+            for c in digits:
+                value = value * b + symbols.index(c)
+            assert residue is None or residue == value
+            assert states[-1] == value % k
+            assert verdict.startswith("Accepted" if value % k == 0 else "Rejected"), (n, digits, verdict)
+            # Back one with the button and the key, then the end again.
+            self.b.click("#read-back")
+            assert self.read_state()[0] == [f"q{states[-2]}"]
+            self.b.click("#read-end")
+            assert self.read_state()[0] == [f"q{states[-1]}"]
+        # A symbol outside the base stops the reading and says so.
+        self.load(n="3", base="2", digits="10x1")
+        current, _, verdict, reading = self.read_state()
+        assert current == ["q2"] and verdict == "" and "not a digit" in reading, (current, reading)
+
+    BAD_TABLE = [
+        # (n, base, alphabet, format)
+        ("-1", "", "", "gastex"),
+        ("99999999999", "", "", "tikz"),
+        ("5", "0", "", "dot"),
+        ("5", "17", "", "gastex"),
+        ("5", "3", "ab", "tikz"),
+        ("5", "3", "abca", "gastex"),
+        ("", "", "", "dot"),
+    ]
+
+    def test_bad_input_shows_message_and_keeps_picture(self):
+        self.load(n="4", base="2")
+        picture = self.b.js("return document.querySelector('#picture svg').outerHTML;")
+        text = self.output()
+        for n, base, alphabet, fmt in self.BAD_TABLE:
+            self.set_fields(format=fmt, alphabet=alphabet, base=base, n=n)
+            argv = self.argv(n, base, alphabet, fmt)
+            status, _, err = self.run_native(argv)
+            assert status == 1, f"{argv}: native status {status}"
+            assert self.error() == err.decode(), f"{argv}: page says {self.error()!r}, " \
+                                                 f"native {err.decode()!r}"
+            assert self.b.js("return document.querySelector('#picture svg').outerHTML;") == picture
+            assert self.output() == text
+            # Back to the good input: the message goes.
+            self.set_fields(n="4", base="2", alphabet="", format="gastex")
+            assert self.error() == ""
+            assert self.output() == text
+
+    def test_huge_picture_does_not_freeze(self):
+        self.load(n="3")
+        # A heartbeat on the main thread: a frozen page would leave a gap of
+        # seconds between its beats.
+        self.b.js("window.beats = []; window.beat = setInterval(() => beats.push(performance.now()), 50);")
+        self.b.type_into("#n", "2000000")
+        time.sleep(0.3)
+        working = self.b.js("return document.body.dataset.job !== document.body.dataset.done;")
+        assert working, "the huge picture finished at once: nothing to test"
+        # While it works, the page takes an edit and draws a small picture.
+        self.b.type_into("#n", "6")
+        self.wait_done()
+        assert self.b.js("return document.querySelectorAll('#picture svg .state').length;") == 6
+        _, out, _ = self.run_native(self.argv("6"))
+        assert self.text_bytes() == out
+        # Then the huge one again, to the end: text only, and why.
+        self.b.type_into("#n", "2000000")
+        self.wait_done(timeout=240)
+        gaps = self.b.js("clearInterval(beat); return beats.slice(1).map((t, i) => t - beats[i]);")
+        assert max(gaps) < 1000, f"the page froze for {max(gaps):.0f} ms"
+        assert self.b.js("return document.querySelector('#picture svg');") is None
+        notice = self.b.js("return document.getElementById('notice').textContent;")
+        assert "text only" in notice and "4,000,000" in notice, notice
+        assert self.error() == ""
+        status, out, _ = self.run_native(self.argv("2000000"))
+        shown = self.output().encode()
+        assert 0 < len(shown) < len(out) and out.startswith(shown)
+        size = self.b.js("return text_result.blob.size;")
+        assert size == len(out), f"{size} bytes for Download, native {len(out)}"
+        note = self.b.js("return document.getElementById('text-note').textContent;")
+        assert "Download" in note, note
+
+    def test_text_too_large_for_the_page(self):
+        self.load(n="4")
+        picture = self.b.js("return document.querySelector('#picture svg').outerHTML;")
+        # About 640 MB of GasTeX, past what the page holds.
+        self.b.type_into("#n", "5000000")
+        self.wait_done(timeout=240)
+        assert "more than the page can hold" in self.error(), self.error()
+        assert self.b.js("return document.querySelector('#picture svg').outerHTML;") == picture
+
+    def test_screenshots(self):
+        self.b.size(1280, 900)
+        self.load(n="5", base="2", format="tikz", digits="1011")
+        self.b.keys("Home", "ArrowRight", "ArrowRight", "ArrowRight")
+        self.b.screenshot(os.path.join(self.shots, "page-1280.png"))
+        # A phone: the top of the page, and scrolled down to the reading.
+        self.b.size(390, 844)
+        self.load(n="5", base="2", format="tikz", digits="1011")
+        self.b.window_screenshot(os.path.join(self.shots, "page-phone.png"))
+        self.b.js("document.getElementById('reader-title').scrollIntoView();")
+        self.b.window_screenshot(os.path.join(self.shots, "page-phone-reading.png"))
+        self.b.size(1280, 900)
+        assert self.b.console_errors() == [], self.b.console_errors()
+
+    def run(self):
+        names = [name for name in dir(self) if name.startswith("test_")]
+        order = sorted(names, key=lambda name: type(self).__dict__[name].__code__.co_firstlineno)
+        passed = failed = 0
+        with tempfile.TemporaryDirectory() as profile:
+            try:
+                self.b = browser(profile)
+            except Exception:  # pylint: disable=broad-except
+                print("FAILED  starting Chromium through chromedriver", flush=True)
+                traceback.print_exc()
+                return 0, 1
+            try:
+                for name in order:
+                    started = time.monotonic()
+                    try:
+                        getattr(self, name)()
+                        passed += 1
+                        print(f"ok      {name} ({time.monotonic() - started:.1f} s)", flush=True)
+                    except Exception:  # pylint: disable=broad-except
+                        failed += 1
+                        print(f"FAILED  {name}", flush=True)
+                        traceback.print_exc()
+                        self.b.size(1280, 900)
+            finally:
+                self.b.close()
+        return passed, failed
+
+
+def main():
+    args = sys.argv[1:]
+    shots = None
+    if "--screenshots" in args:
+        at = args.index("--screenshots")
+        shots = args[at + 1]
+        del args[at:at + 2]
+    if len(args) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    native, folder = os.path.abspath(args[0]), os.path.abspath(args[1])
+    with tempfile.TemporaryDirectory() as scratch:
+        shots = shots or scratch
+        os.makedirs(shots, exist_ok=True)
+        server = serve(folder)
+        try:
+            tests = page_tests(native, f"http://127.0.0.1:{server.server_address[1]}/index.html", shots)
+            passed, failed = tests.run()
+        finally:
+            server.shutdown()
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
