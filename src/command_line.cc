@@ -39,6 +39,41 @@ converted_number convert_number(std::string_view text) {
   return {true, static_cast<std::int32_t>(value)};
 }
 
+double convert_length(std::string_view text) {
+  struct unit {
+    std::string_view name;
+    double mm;
+  };
+  static constexpr unit units[] = {{"mm", 1}, {"cm", 10}, {"in", 25.4}, {"pt", 25.4 / 72.27}};
+  for (const unit& u : units) {
+    if (text.size() <= u.name.size() || !text.ends_with(u.name)) continue;
+    const std::string_view number = text.substr(0, text.size() - u.name.size());
+    double value = 0;
+    double scale = 1;
+    bool point = false;
+    bool digits = false;
+    for (const char c : number) {
+      if (c == '.' && !point) {
+        point = true;
+      } else if (c >= '0' && c <= '9') {
+        digits = true;
+        // Past a dozen significant digits nothing measurable changes.
+        if (value < 1e12) {
+          if (point) scale /= 10;
+          value = point ? value + (c - '0') * scale : value * 10 + (c - '0');
+        }
+      } else {
+        return 0;
+      }
+    }
+    const double mm = value * u.mm;
+    // TeX's largest dimension is 16383.99998 pt.
+    constexpr double largest_mm = 16383 * 25.4 / 72.27;
+    return digits && mm > 0 && mm <= largest_mm ? mm : 0;
+  }
+  return 0;
+}
+
 static bool fail(command_line_failure* failure, failed_check check, std::string_view entry = {}) {
   failure->check = check;
   failure->entry = entry;
@@ -62,9 +97,9 @@ namespace {
 // The formats --format names, the default first. A new format is one line
 // here and a writer of its own.
 constexpr picture_format picture_formats[] = {
-    {"gastex", "a GasTeX picture fragment (the default)", write_picture},
-    {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture},
-    {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph},
+    {"gastex", "a GasTeX picture fragment (the default)", write_picture, false},
+    {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture, true},
+    {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph, true},
 };
 
 const picture_format* find_format(std::string_view name) {
@@ -98,6 +133,9 @@ struct scanned_arguments {
   bool version = false;
   bool standalone = false;
   std::string_view format = "gastex";
+  double width_mm = 0;
+  double height_mm = 0;
+  std::string_view size_option;  // the first size option given, as typed
   command_line_failure option_failure;
   int operand_count = 0;
   std::string_view operands[3];
@@ -107,12 +145,39 @@ void note_option_failure(scanned_arguments* scan, failed_check check, std::strin
   if (scan->option_failure.check == failed_check::none) scan->option_failure = {check, entry};
 }
 
+// A size option's value, checked as it is read; a later valid one
+// replaces an earlier one.
+void scan_length(std::string_view name, std::string_view value, bool has_value,
+                 scanned_arguments* scan) {
+  if (!has_value || value.empty()) {
+    note_option_failure(scan, failed_check::missing_length, name);
+    return;
+  }
+  const double mm = convert_length(value);
+  if (mm == 0) {
+    note_option_failure(scan, failed_check::bad_length, value);
+    return;
+  }
+  (name == "--width" ? scan->width_mm : scan->height_mm) = mm;
+  if (scan->size_option.empty()) scan->size_option = name;
+}
+
 // Reads the long option argv[*at], and its separate value if it takes one.
 void scan_long_option(int argc, const char* const* argv, int* at, scanned_arguments* scan) {
   const std::string_view arg = argv[*at];
   const std::size_t equals = arg.find('=');
   const std::string_view name = arg.substr(0, equals);
   const bool has_value = equals != std::string_view::npos;
+  if (name == "--width" || name == "--height") {
+    if (has_value) {
+      scan_length(name, arg.substr(equals + 1), true, scan);
+    } else if (takes_separate_value(argc, argv, *at + 1)) {
+      scan_length(name, argv[++*at], true, scan);
+    } else {
+      scan_length(name, {}, false, scan);
+    }
+    return;
+  }
   if (name == "--format") {
     if (has_value) {
       scan->format = arg.substr(equals + 1);
@@ -227,6 +292,8 @@ bool check_operands(const scanned_arguments& scan, run_parameters* params,
   params->base = base;
   params->alphabet = alphabet;
   params->standalone = scan.standalone;
+  params->width_mm = scan.width_mm;
+  params->height_mm = scan.height_mm;
   return true;
 }
 
@@ -250,6 +317,9 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
     return true;
   }
   request->action = requested_action::draw;
+  if (!scan.size_option.empty() && !request->format->sized) {
+    return fail(failure, failed_check::size_needs_format, scan.size_option);
+  }
   return check_operands(scan, &request->params, failure);
 }
 
@@ -261,6 +331,19 @@ void put_format_names(output_stream* out) {
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) put_text(out, i + 1 == count ? " or " : ", ");
     put_text(out, picture_formats[i].name);
+  }
+}
+
+// "tikz and dot": the formats that take a size.
+void put_sized_format_names(output_stream* out) {
+  std::size_t count = 0;
+  for (const picture_format& format : picture_formats) count += format.sized ? 1 : 0;
+  std::size_t written = 0;
+  for (const picture_format& format : picture_formats) {
+    if (!format.sized) continue;
+    if (written > 0) put_text(out, written + 1 == count ? " and " : ", ");
+    put_text(out, format.name);
+    ++written;
   }
 }
 
@@ -292,6 +375,20 @@ void write_failure(output_stream* err, std::string_view invocation_name,
       put_text(err, failure.entry);
       put_text(err, "; the formats are ");
       put_format_names(err);
+      break;
+    case failed_check::missing_length:
+      put_text(err, failure.entry);
+      put_text(err, " needs a length: a number and mm, cm, in or pt, such as 6cm");
+      break;
+    case failed_check::bad_length:
+      put_text(err, failure.entry);
+      put_text(err, " is not a length; give a positive number and mm, cm, in or pt, such as 6cm");
+      break;
+    case failed_check::size_needs_format:
+      put_text(err, failure.entry);
+      put_text(err, " is for the formats ");
+      put_sized_format_names(err);
+      put_text(err, "; a GasTeX picture is scaled by \\unitlength");
       break;
     case failed_check::no_coset_size:
       put_text(err, "no coset size given");
@@ -340,6 +437,9 @@ void write_help(output_stream* out, std::string_view invocation_name) {
   put_text(out,
            "  -s, --standalone     write a complete LaTeX document instead of a fragment\n"
            "                       (a DOT graph is always complete)\n"
+           "  --width=LENGTH       fit the TikZ or DOT picture into LENGTH (mm, cm, in\n"
+           "                       or pt); the states and labels keep their size\n"
+           "  --height=LENGTH      the same for the height: --height=6cm fits a slide\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"

@@ -26,6 +26,9 @@ enum class failed_check {
   option_takes_no_value,  // entry: the option as typed, with its value
   missing_format,         // entry: the option that needs the value
   unknown_format,         // entry: the value
+  missing_length,         // entry: the option that needs the value
+  bad_length,             // entry: the value
+  size_needs_format,      // entry: the size option given to a format without sizes
   no_coset_size,          // no N
   not_a_coset_size,       // N is negative or does not fit 32 bits
   not_a_legal_base,       // BASE is below 1 or does not fit 32 bits
@@ -49,12 +52,19 @@ struct converted_number {
 
 converted_number convert_number(std::string_view text);
 
+// A length such as 6cm, 80mm, 2.5in or 120pt: a positive decimal number
+// (digits, at most one point) and its unit, in millimetres; 0 for any
+// other text, or a length beyond what TeX can hold (about 5.7 m).
+double convert_length(std::string_view text);
+
 // A picture format: its name for --format, a phrase for --help, and the
 // writer of a whole picture (or document, with params.standalone).
 struct picture_format {
   std::string_view name;
   std::string_view description;
   void (*write)(output_stream* out, const run_parameters& params);
+  // Whether --width and --height apply: the formats drawn from the layout.
+  bool sized = false;
 };
 
 enum class requested_action { draw, show_help, show_version };
