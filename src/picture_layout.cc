@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "picture_writer.h"
@@ -26,6 +28,7 @@ constexpr double text_width_mm = 122;  // an article's text width
 constexpr double start_length_mm = 6;
 constexpr double loop_reach_mm = 12;   // control points beyond the border: a ~8 mm teardrop
 constexpr double label_gap_mm = 0.35;  // from a label's box to its own curve
+constexpr double wrap_width_mm = 24;   // long labels break into lines about this wide
 
 // A TeX point and the label font's em.
 constexpr double point_mm = 25.4 / 72.27;
@@ -80,6 +83,41 @@ constexpr std::array<double, 256> byte_widths_mm = make_byte_widths();
   return 0.5 * width + label_clearance_mm;
 }
 
+// The half height of a label box of `lines` lines: the first line's em, and
+// the line pitch (1.2 em, as the writers set it) for each further one.
+double label_half_height(std::int32_t lines) {
+  return label_half_height_mm + 0.6 * em_mm * static_cast<double>(lines - 1);
+}
+
+// Breaks a label after its separators into lines of about equal width, as
+// few as keep each line within `wrap_mm` where a symbol allows: appends the
+// byte offsets where lines begin to `breaks`. Returns the number of lines
+// and sets *widest to the widest line's width.
+std::int32_t wrap_label(std::string_view label, double wrap_mm, std::vector<std::uint32_t>* breaks,
+                        double* widest) {
+  double total = 0;
+  for (const char c : label) total += byte_widths_mm[static_cast<unsigned char>(c)];
+  const double wanted_lines = std::ceil(total / wrap_mm);
+  const double target = total / wanted_lines;
+  std::int32_t lines = 1;
+  double line = 0;
+  *widest = 0;
+  for (std::size_t i = 0; i < label.size(); i += 2) {
+    // A symbol and the separator after it.
+    double piece = byte_widths_mm[static_cast<unsigned char>(label[i])];
+    if (i + 1 < label.size()) piece += byte_widths_mm[static_cast<unsigned char>(label[i + 1])];
+    if (line > 0 && line + 0.5 * piece > target && lines < wanted_lines) {
+      breaks->push_back(static_cast<std::uint32_t>(i));
+      *widest = std::max(*widest, line);
+      ++lines;
+      line = 0;
+    }
+    line += piece;
+  }
+  *widest = std::max(*widest, line);
+  return lines;
+}
+
 layout_point minus(layout_point a, layout_point b) { return {a.x - b.x, a.y - b.y}; }
 layout_point times(double f, layout_point a) { return {f * a.x, f * a.y}; }
 // a + f * b
@@ -87,6 +125,7 @@ layout_point plus_times(layout_point a, double f, layout_point b) {
   return {a.x + f * b.x, a.y + f * b.y};
 }
 double cross(layout_point a, layout_point b) { return a.x * b.y - a.y * b.x; }
+double distance_between(layout_point a, layout_point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 // `a` turned counter-clockwise by the angle of cosine c and sine s.
 layout_point turned(layout_point a, double c, double s) {
   return {a.x * c - a.y * s, a.x * s + a.y * c};
@@ -126,15 +165,15 @@ double box_reach(double half_width, double half_height, layout_point d) {
 // back fields just stored stalled the row path.
 [[gnu::always_inline]] inline void make_loop(layout_point centre, double radius,
                                              layout_point outward, double half_width,
-                                             layout_edge* edge) {
+                                             double half_height, layout_edge* edge) {
   const layout_point out = turned(outward, cos20, sin20);
   const layout_point in = turned(outward, cos20, -sin20);
   const layout_point from = plus_times(centre, radius, out);
   const layout_point to = plus_times(centre, radius, in);
   edge->curve = {from, plus_times(from, loop_reach_mm, out), plus_times(to, loop_reach_mm, in), to};
   const double tip = (radius + 0.75 * loop_reach_mm) * cos20;
-  const double reach = tip + box_reach(half_width, label_half_height_mm, outward) + label_gap_mm;
-  edge->label_box = {plus_times(centre, reach, outward), half_width, label_half_height_mm};
+  const double reach = tip + box_reach(half_width, half_height, outward) + label_gap_mm;
+  edge->label_box = {plus_times(centre, reach, outward), half_width, half_height};
 }
 
 // A point as a pair of lanes, so that x and y are computed together: the
@@ -151,7 +190,7 @@ layout_point point_of(lanes v) { return {v[0], v[1]}; }
 [[gnu::always_inline]] inline void make_edge(lanes from_centre, double from_radius, lanes to_centre,
                                              double to_radius, lanes chord, double inverse_length,
                                              double c, double s, double half_width,
-                                             layout_edge* edge) {
+                                             double half_height, layout_edge* edge) {
   const lanes d = chord;
   const lanes left = {-chord[1], chord[0]};
   // The directions it leaves and arrives in: the chord's turned by +-angle.
@@ -169,9 +208,9 @@ layout_point point_of(lanes v) { return {v[0], v[1]}; }
   const lanes middle = 0.5 * (from + to) + (0.75 * reach) * across;
   const lanes side = (s < 0 ? -inverse_length : inverse_length) * left;
   const double offset =
-      half_width * std::fabs(side[0]) + label_half_height_mm * std::fabs(side[1]) + label_gap_mm;
+      half_width * std::fabs(side[0]) + half_height * std::fabs(side[1]) + label_gap_mm;
   edge->curve = {point_of(from), point_of(control1), point_of(control2), point_of(to)};
-  edge->label_box = {point_of(middle + offset * side), half_width, label_half_height_mm};
+  edge->label_box = {point_of(middle + offset * side), half_width, half_height};
 }
 
 // (t * b) mod n without a division; t * b < 2^39 is exact as a double.
@@ -261,7 +300,7 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
       const double length = std::sqrt(d[0] * d[0] + d[1] * d[1]);
       // The single state of n = 1 has its loop on top.
       const layout_point outward = length > 0 ? point_of(d / length) : layout_point{0, 1};
-      make_loop(point_of(source), source_radius, outward, half_width, &edge);
+      make_loop(point_of(source), source_radius, outward, half_width, label_half_height_mm, &edge);
       continue;
     }
     const lanes target = on_circle ? centre + target_offset : lanes_of(centres[t]);
@@ -277,7 +316,7 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
     const double side = back < base ? 1 : one_way;
     make_edge(source, source_radius, target, t == 0 ? accepting_radius : node_radius, chord,
               1 / std::sqrt(length_squared), side == 0 ? 1 : cos15, side * sin15, half_width,
-              &edge);
+              label_half_height_mm, &edge);
   }
 }
 
@@ -621,6 +660,8 @@ struct search_state {
   // The drawing without labels, to keep labels from widening it.
   double frame_left = 0;
   double frame_right = 0;
+  // Some label found no place off the nodes and the other labels.
+  bool stranded = false;
 };
 
 // Adds (or with remove, takes away) edge i's segments in the grid.
@@ -667,14 +708,15 @@ void redraw(search_state* state, std::size_t i) {
   if (drawn.loop) {
     const layout_point outward =
         turned(outward_of(*state->layout, source), std::cos(angle), std::sin(angle));
-    make_loop(source, source_radius, outward, edge.label_box.half_width, &edge);
+    make_loop(source, source_radius, outward, edge.label_box.half_width, edge.label_box.half_height,
+              &edge);
   } else {
     const layout_point target = state->node_centres[static_cast<std::size_t>(edge.target)];
     make_edge(lanes_of(source), source_radius, lanes_of(target),
               state->node_radii[static_cast<std::size_t>(edge.target)],
               lanes_of(minus(target, source)),
               1 / std::hypot(target.x - source.x, target.y - source.y), std::cos(angle),
-              std::sin(angle), edge.label_box.half_width, &edge);
+              std::sin(angle), edge.label_box.half_width, edge.label_box.half_height, &edge);
   }
   drawn.line = sample_curve(edge.curve, curve_segments);
   set_reach(state, i);
@@ -817,9 +859,32 @@ double crowding(search_state* state, std::size_t i, const layout_box& box) {
   return reach - std::sqrt(nearest2);
 }
 
+// Whether a label at `box` keeps off every node.
+bool off_nodes(search_state& state, const layout_box& box) {
+  bool free = true;
+  const double node_reach = state.node_radii.empty() ? 0 : state.node_radii[0] + node_clearance_mm;
+  for_cells(
+      state.nodes,
+      {box.centre.x - box.half_width - node_reach, box.centre.y - box.half_height - node_reach},
+      {box.centre.x + box.half_width + node_reach, box.centre.y + box.half_height + node_reach},
+      [&](const std::vector<std::uint32_t>& cell) {
+        for (const std::uint32_t v : cell) {
+          const double least = state.node_radii[v] + node_clearance_mm;
+          if (point_box_distance2(state.node_centres[v], box) < least * least) free = false;
+        }
+      });
+  return free;
+}
+
+// Where no place keeps every rule, a label may stand further off its line.
+constexpr double far_gaps_mm[] = {label_gap_mm,       label_gap_mm + 0.6, label_gap_mm + 1.4,
+                                  label_gap_mm + 2.5, label_gap_mm + 4,   label_gap_mm + 6,
+                                  label_gap_mm + 9,   label_gap_mm + 13};
+
 // Calls place(box, cost) for every place tried for label i.
 template <typename Place>
-void for_places(const search_state& state, std::size_t i, Place place) {
+void for_places(const search_state& state, std::size_t i, Place place,
+                std::span<const double> gaps = label_gaps_mm) {
   static constexpr double edge_places[] = {0.5,  0.46, 0.54, 0.42, 0.58, 0.38, 0.62, 0.34,
                                            0.66, 0.3,  0.7,  0.26, 0.74, 0.22, 0.78, 0.18,
                                            0.82, 0.14, 0.86, 0.1,  0.9,  0.07, 0.93};
@@ -839,15 +904,14 @@ void for_places(const search_state& state, std::size_t i, Place place) {
   }
   const std::span<const double> places =
       drawn.loop ? std::span<const double>(loop_places) : std::span<const double>(edge_places);
-  for (std::size_t g = 0; g < std::size(label_gaps_mm); ++g) {
+  for (std::size_t g = 0; g < gaps.size(); ++g) {
     for (const double t : places) {
       const layout_point at = bezier_point(curve, t);
       const layout_point normal = left_normal(bezier_tangent(curve, t));
       for (const double side : {preferred, -preferred}) {
         if (drawn.loop && side != preferred) continue;
         const layout_point d = times(side, normal);
-        box.centre =
-            plus_times(at, box_reach(box.half_width, box.half_height, d) + label_gaps_mm[g], d);
+        box.centre = plus_times(at, box_reach(box.half_width, box.half_height, d) + gaps[g], d);
         // Near the middle, on the outer side, close, and rather near the
         // source than at the arrowhead; and not widening the picture.
         const double widening = std::max({box.centre.x + box.half_width - state.frame_right,
@@ -1229,7 +1293,7 @@ repair_score score_of(const search_state& state, const std::vector<std::size_t>&
 
 // Searches label places, bending curves where that is needed. Returns
 // whether every label found a place.
-bool search_labels(search_state* state) {
+bool search_labels(search_state* state, long repair_budget) {
   const std::size_t labels = state->layout->edges.size();
   for (std::size_t i = 0; i < labels; ++i) grid_line(state, i, false);
   grid_line(state, labels, false);
@@ -1248,7 +1312,7 @@ bool search_labels(search_state* state) {
   // Repairs stop after so many rounds or so much work, and do not start
   // where a quarter of the labels have no place: such pictures are beyond
   // reading anyway.
-  const long budget = homeless(*state) > labels / 4 ? 0 : state->work + repair_work;
+  const long budget = homeless(*state) > labels / 4 ? 0 : state->work + repair_budget;
   for (int round = 0; round < 40 && state->work < budget; ++round) {
     std::vector<int> stuck(labels, 0);
     if (homeless(*state) == 0) {
@@ -1306,44 +1370,108 @@ bool search_labels(search_state* state) {
     if (best_line < labels) bend(state, best_line, best_turn, &undo);
   }
   // No full solution. Each label, fewest candidates first, takes its best
-  // place clear of those placed before, or failing that its best place;
-  // labels without any keep their place from the row.
+  // place clear of those placed before; failing that, the nearest place
+  // along its line that keeps it off the nodes and those labels, however
+  // near other lines.
   std::vector<std::size_t> order(labels);
   for (std::size_t i = 0; i < labels; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return state->candidates[a].size() < state->candidates[b].size();
   });
   std::vector<layout_box> placed;
+  const auto clear_of_placed = [&](const layout_box& trial) {
+    return std::all_of(placed.begin(), placed.end(), [&](const layout_box& other) {
+      return box_gap(trial, other) >= between_labels_mm;
+    });
+  };
   for (const std::size_t i : order) {
     layout_box& box = state->layout->edges[i].label_box;
-    const std::vector<candidate>& found = state->candidates[i];
-    if (found.empty()) continue;
-    box.centre = found.front().centre;
-    for (const candidate& c : found) {
+    bool found_place = false;
+    for (const candidate& c : state->candidates[i]) {
       layout_box trial = box;
       trial.centre = c.centre;
-      if (std::all_of(placed.begin(), placed.end(), [&](const layout_box& other) {
-            return box_gap(trial, other) >= between_labels_mm;
-          })) {
+      if (clear_of_placed(trial)) {
         box.centre = c.centre;
+        found_place = true;
         break;
       }
     }
+    if (!found_place) {
+      double best_cost = infinity;
+      for_places(
+          *state, i,
+          [&](const layout_box& trial, double cost) {
+            if (cost >= best_cost || !off_nodes(*state, trial) || !clear_of_placed(trial)) return;
+            best_cost = cost;
+            box.centre = trial.centre;
+          },
+          far_gaps_mm);
+      found_place = best_cost < infinity;
+    }
+    if (!found_place) state->stranded = true;
     placed.push_back(box);
   }
   return false;
 }
 
+// Judges the labels where they were put: how many break a rule (off the
+// nodes, the lines and the other labels, nearer their own line, their line
+// clear of other nodes and the start arrow), and whether any lies on a node
+// or another label.
+void judge_labels(search_state* state) {
+  picture_layout* layout = state->layout;
+  const std::size_t labels = layout->edges.size();
+  std::int32_t astray = 0;
+  bool hard = true;
+  for (std::size_t i = 0; i < labels; ++i) {
+    const layout_box& box = layout->edges[i].label_box;
+    bool on_label = false;
+    for (std::size_t j = 0; j < labels; ++j) {
+      if (j != i && box_gap(box, layout->edges[j].label_box) < between_labels_mm) on_label = true;
+    }
+    const bool on_node = !off_nodes(*state, box);
+    if (on_label || on_node) hard = false;
+    if (on_label || on_node || !box_is_free(state, i, box) || !line_is_clear(state, i)) ++astray;
+  }
+  layout->labels_astray = astray;
+  layout->hard_rules_hold = hard;
+  layout->labels_clear = astray == 0;
+}
+
+// How one whole layout is tried: labels wider than wrap_mm (if nonzero)
+// break onto lines, and the repairs may spend so much work.
+struct whole_options {
+  double wrap_mm = 0;
+  long repair_budget = repair_work;
+};
+
 // Lays out every edge of a small picture and searches its labels.
-void lay_out_whole(const residue_automaton& automaton, picture_layout* layout) {
+void lay_out_whole(const residue_automaton& automaton, const whole_options& options,
+                   picture_layout* layout) {
   const std::int32_t n = layout->coset_size;
   layout->edges.clear();
+  layout->label_breaks.clear();
   transition_row row;
   layout_row edges;
   for (std::int32_t k = 0; k < n; ++k) {
     build_transition_row(automaton, k, &row);
     layout_transition_row(*layout, k, row, &edges);
     layout->edges.insert(layout->edges.end(), edges.edges, edges.edges + edges.count);
+  }
+  std::vector<std::size_t> wrapped;
+  if (options.wrap_mm > 0) {
+    for (std::size_t i = 0; i < layout->edges.size(); ++i) {
+      layout_edge& edge = layout->edges[i];
+      if (2 * (edge.label_box.half_width - label_clearance_mm) <= options.wrap_mm) continue;
+      double widest = 0;
+      edge.first_break = static_cast<std::uint32_t>(layout->label_breaks.size());
+      const std::int32_t lines =
+          wrap_label(edge.label, options.wrap_mm, &layout->label_breaks, &widest);
+      edge.break_count = static_cast<std::uint32_t>(lines - 1);
+      edge.label_box.half_width = 0.5 * widest + label_clearance_mm;
+      edge.label_box.half_height = label_half_height(lines);
+      wrapped.push_back(i);
+    }
   }
   search_state state;
   state.layout = layout;
@@ -1389,6 +1517,8 @@ void lay_out_whole(const residue_automaton& automaton, picture_layout* layout) {
     include(drawn.line.high, 0, 0);
     state.edges.push_back(drawn);
   }
+  // Wrapped labels stand off their curves by their new size.
+  for (const std::size_t i : wrapped) redraw(&state, i);
   for (std::size_t i = 0; i < layout->edges.size(); ++i) set_reach(&state, i);
   search_edge start;
   start.line =
@@ -1411,7 +1541,8 @@ void lay_out_whole(const residue_automaton& automaton, picture_layout* layout) {
         state.nodes, {c.x - r, c.y - r}, {c.x + r, c.y + r},
         [&](std::vector<std::uint32_t>& cell) { cell.push_back(static_cast<std::uint32_t>(v)); });
   }
-  layout->labels_clear = search_labels(&state);
+  layout->labels_clear = search_labels(&state, options.repair_budget);
+  judge_labels(&state);
 
   // The box around everything drawn.
   low = {infinity, infinity};
@@ -1455,6 +1586,94 @@ void lay_out_whole(const residue_automaton& automaton, picture_layout* layout) {
   layout->upper_right = high;
 }
 
+// Includes the curve's extremes in the box from *low to *high: where a
+// coordinate's derivative, a quadratic in t, vanishes, and its ends.
+void include_curve(const layout_curve& c, layout_point* low, layout_point* high) {
+  const auto include = [&](layout_point p) {
+    *low = {std::min(low->x, p.x), std::min(low->y, p.y)};
+    *high = {std::max(high->x, p.x), std::max(high->y, p.y)};
+  };
+  include(c.from);
+  include(c.to);
+  for (const bool vertical : {false, true}) {
+    const auto coordinate = [&](layout_point p) { return vertical ? p.y : p.x; };
+    const double p0 = coordinate(c.from);
+    const double p1 = coordinate(c.control1);
+    const double p2 = coordinate(c.control2);
+    const double p3 = coordinate(c.to);
+    const double a = -p0 + 3 * p1 - 3 * p2 + p3;
+    const double b = 2 * (p0 - 2 * p1 + p2);
+    const double d = p1 - p0;
+    double roots[2];
+    int count = 0;
+    if (std::fabs(a) < 1e-12) {
+      if (b != 0) roots[count++] = -d / b;
+    } else if (b * b - 4 * a * d >= 0) {
+      const double root = std::sqrt(b * b - 4 * a * d);
+      roots[count++] = (-b + root) / (2 * a);
+      roots[count++] = (-b - root) / (2 * a);
+    }
+    for (int r = 0; r < count; ++r) {
+      if (roots[r] > 0 && roots[r] < 1) include(bezier_point(c, roots[r]));
+    }
+  }
+}
+
+// The size of the picture as its rows draw it, before any search: within
+// a few millimetres of the searched one, and cheap, to choose a unit by.
+layout_point row_box_size(const residue_automaton& automaton, const picture_layout& layout) {
+  layout_point low = {infinity, infinity};
+  layout_point high = {-infinity, -infinity};
+  const auto include = [&](layout_point p, double rx, double ry) {
+    low = {std::min(low.x, p.x - rx), std::min(low.y, p.y - ry)};
+    high = {std::max(high.x, p.x + rx), std::max(high.y, p.y + ry)};
+  };
+  for (std::int32_t v = 0; v < layout.coset_size; ++v) {
+    const double r = border_radius(layout, v);
+    include(node_centre(layout, v), r, r);
+  }
+  include(layout.start_from, 0, 0);
+  transition_row row;
+  layout_row edges;
+  for (std::int32_t k = 0; k < layout.coset_size; ++k) {
+    build_transition_row(automaton, k, &row);
+    layout_transition_row(layout, k, row, &edges);
+    for (std::int32_t i = 0; i < edges.count; ++i) {
+      const layout_edge& edge = edges.edges[i];
+      include_curve(edge.curve, &low, &high);
+      include(edge.label_box.centre, edge.label_box.half_width, edge.label_box.half_height);
+    }
+  }
+  return {high.x - low.x, high.y - low.y};
+}
+
+// The spans of the node centres, per unit.
+layout_point node_span_per_unit(const picture_layout& layout) {
+  layout_point low = {infinity, infinity};
+  layout_point high = {-infinity, -infinity};
+  for (std::int32_t v = 0; v < layout.coset_size; ++v) {
+    const layout_point c = node_centre(layout, v);
+    low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+    high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+  }
+  return {(high.x - low.x) / layout.unit, (high.y - low.y) / layout.unit};
+}
+
+// The unit that makes a picture of this size at layout.unit `width` by
+// `height` (either may be infinite): the nodes' spans scale with the unit,
+// the rest (nodes, loops, labels) keeps its size.
+double unit_for(const picture_layout& layout, layout_point size, double width, double height) {
+  const layout_point span = node_span_per_unit(layout);
+  double unit = infinity;
+  if (span.x > 1e-9 && width < infinity) {
+    unit = std::min(unit, layout.unit - (size.x - width) / span.x);
+  }
+  if (span.y > 1e-9 && height < infinity) {
+    unit = std::min(unit, layout.unit - (size.y - height) / span.y);
+  }
+  return unit;
+}
+
 }  // namespace
 
 picture_layout make_picture_layout(const run_parameters& params,
@@ -1470,37 +1689,132 @@ picture_layout make_picture_layout(const run_parameters& params,
   if (n == 0) return layout;
   layout.inverse_coset_size = 1.0 / n;
   place_nodes(preferred_unit, &layout);
+  const bool sized = params.width_mm > 0 || params.height_mm > 0;
+  const double width = params.width_mm > 0 ? params.width_mm : infinity;
+  const double height = params.height_mm > 0 ? params.height_mm : infinity;
+  const double smallest = least_unit(layout);
   if (std::int64_t{n} * automaton.width > max_searched_edges) {
     layout.placed = false;
     bound_by_circle(automaton, &layout);
+    if (sized) {
+      // The box is the circle widened on every side by a fixed reach.
+      const layout_point size = {layout.upper_right.x - layout.lower_left.x,
+                                 layout.upper_right.y - layout.lower_left.y};
+      const double fitting = std::min({preferred_unit, layout.unit - (size.x - width) / 120,
+                                       layout.unit - (size.y - height) / 120});
+      place_nodes(std::max(smallest, fitting), &layout);
+      bound_by_circle(automaton, &layout);
+    }
     return layout;
   }
-  // Shrink the unit until the picture fits the text width, as far as the
-  // nodes allow. A smaller unit may cost the labels their places; the
-  // result is the best of the tries: fitting, then readable, then smaller.
-  const double smallest = least_unit(layout);
+  const auto fits = [&](const picture_layout& l, double w, double h) {
+    return l.upper_right.x - l.lower_left.x <= w + 1e-9 &&
+           l.upper_right.y - l.lower_left.y <= h + 1e-9;
+  };
+  // Tries are ranked: labels off nodes and each other, then fitting what is
+  // asked (an article's line by default), then readable, then fewer labels
+  // astray. The first of equals is kept.
+  const double fit_width = sized ? width : text_width_mm;
+  const auto rank_of = [&](const picture_layout& l) {
+    return std::tuple{l.hard_rules_hold, fits(l, fit_width, height), l.labels_clear,
+                      -l.labels_astray};
+  };
   picture_layout best;
-  int best_rank = -1;
-  for (int round = 0; round < 4; ++round) {
-    lay_out_whole(automaton, &layout);
-    const double width = layout.upper_right.x - layout.lower_left.x;
-    const bool fits = width <= text_width_mm;
-    const int rank = (fits ? 2 : 0) + (layout.labels_clear ? 1 : 0);
-    if (rank >= best_rank) {
-      best = layout;
-      best_rank = rank;
+  bool have_best = false;
+  const auto consider = [&](const picture_layout& l) {
+    if (!have_best || rank_of(l) > rank_of(best)) {
+      best = l;
+      have_best = true;
     }
-    if (rank == 3 || width <= max_width_mm || layout.unit <= smallest || round == 3) break;
-    double low_x = infinity;
-    double high_x = -infinity;
-    for (std::int32_t v = 0; v < n; ++v) {
-      low_x = std::min(low_x, node_centre(layout, v).x);
-      high_x = std::max(high_x, node_centre(layout, v).x);
+  };
+  const auto done = [&] { return have_best && best.labels_clear && fits(best, fit_width, height); };
+  // The largest unit that fits, as the rows draw the picture; no larger
+  // than what makes a picture readable, and never so small that nodes
+  // crowd.
+  const double aim_width = sized ? width : max_width_mm;
+  const double largest =
+      sized ? 1.5 * preferred_unit : std::max(preferred_unit, max_width_mm / 140);
+  const auto fitting_unit = [&](double w, double h) {
+    picture_layout probe = layout;
+    place_nodes(largest, &probe);
+    const double unit = unit_for(probe, row_box_size(automaton, probe), w, h);
+    return std::max(smallest, std::min(largest, unit));
+  };
+  const double ceiling = fitting_unit(aim_width, height);
+  whole_options options;
+  const auto attempt = [&](double unit, const whole_options& how) {
+    place_nodes(unit, &layout);
+    lay_out_whole(automaton, how, &layout);
+    consider(layout);
+  };
+  if (n <= 3) {
+    // One to three states need no more room than their labels: the
+    // neighbours' chord holds the nodes and the widest label between them.
+    double widest = 0;
+    for (const std::string& label : automaton.labels) {
+      widest = std::max(widest, 2 * label_half_width(label));
     }
-    const double span_per_unit = (high_x - low_x) / layout.unit;
-    if (span_per_unit <= 0) break;
-    place_nodes(std::max(smallest, layout.unit - (width - max_width_mm + 0.5) / span_per_unit),
-                &layout);
+    picture_layout probe = layout;
+    place_nodes(1, &probe);
+    const double chord =
+        n == 1 ? 1 : distance_between(node_centre(probe, 0), node_centre(probe, 1));
+    const double needed = layout.accepting_radius + layout.node_radius + widest + 4;
+    double unit = std::max(smallest, std::min(ceiling, needed / chord));
+    attempt(unit, options);
+    while (!done() && unit < ceiling) {
+      unit = std::min(ceiling, 1.25 * unit);
+      options.repair_budget = repair_work / 4;
+      attempt(unit, options);
+    }
+  } else if (!sized) {
+    // Shrink the unit until the picture fits the text width, as far as the
+    // nodes allow; a smaller unit may cost the labels their places.
+    for (int round = 0; round < 4; ++round) {
+      lay_out_whole(automaton, options, &layout);
+      consider(layout);
+      const double w = layout.upper_right.x - layout.lower_left.x;
+      if (done() || w <= max_width_mm || layout.unit <= smallest || round == 3) break;
+      const double span_per_unit = node_span_per_unit(layout).x;
+      if (span_per_unit <= 0) break;
+      place_nodes(std::max(smallest, layout.unit - (w - max_width_mm + 0.5) / span_per_unit),
+                  &layout);
+    }
+    if (done()) return best;
+    // Dense pictures get all the line's width.
+    if (ceiling > 1.01 * best.unit) {
+      options.repair_budget = repair_work / 2;
+      attempt(ceiling, options);
+    }
+  } else {
+    double unit = ceiling;
+    for (int round = 0; round < 3; ++round) {
+      attempt(unit, options);
+      if (fits(layout, width, height) || unit <= smallest) break;
+      // Labels moved out beyond where the rows put them.
+      const layout_point size = {layout.upper_right.x - layout.lower_left.x,
+                                 layout.upper_right.y - layout.lower_left.y};
+      unit = std::max(smallest, std::min(unit, unit_for(layout, size, width, height)) - 0.005);
+      options.repair_budget = repair_work / 4;
+    }
+  }
+  if (done()) return best;
+  // Long labels break onto lines.
+  const double best_unit = best.unit;
+  const bool long_labels = std::any_of(
+      automaton.labels.begin(), automaton.labels.end(),
+      [](const std::string& label) { return 2 * label_half_width(label) > wrap_width_mm; });
+  if (long_labels) {
+    options.wrap_mm = wrap_width_mm;
+    options.repair_budget = repair_work / 4;
+    attempt(best_unit, options);
+    if (done()) return best;
+  }
+  // Where labels still lie on nodes or each other, the picture grows.
+  double unit = best_unit;
+  for (int round = 0; round < 12 && !best.hard_rules_hold; ++round) {
+    unit *= 1.25;
+    options.repair_budget = repair_work / 20;
+    attempt(unit, options);
   }
   return best;
 }

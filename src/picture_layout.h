@@ -57,6 +57,11 @@ struct layout_edge {
   // arrow tip touches it. A loop leaves and re-enters its own node.
   layout_curve curve;
   layout_box label_box;
+  // A long label is set on several lines: the next line begins at each of
+  // the picture's label_breaks[first_break .. first_break + break_count),
+  // byte offsets into `label` (always at a symbol, after a separator).
+  std::uint32_t first_break = 0;
+  std::uint32_t break_count = 0;
 };
 
 // The fonts the writers must use for the sizes here to hold: labels in
@@ -88,7 +93,13 @@ struct picture_layout {
   // (always for the pictures people read; false for pictures too dense
   // for it, and for those laid out row by row).
   bool labels_clear = false;
+  // Of placed pictures: how many labels break one of those rules, and
+  // whether every label keeps off every node and every other label, as it
+  // does unless the picture is far too small for them.
+  std::int32_t labels_astray = 0;
+  bool hard_rules_hold = true;
   std::vector<layout_edge> edges;
+  std::vector<std::uint32_t> label_breaks;
   // Private to the layout: what layout_row needs for large pictures.
   double circle_radius = 0;
   layout_point circle_centre;

@@ -268,7 +268,8 @@ void GridCentresTest(std::int32_t n) {
     EXPECT_EQ(centres[static_cast<std::size_t>(i)].x, grid.x * layout.unit) << "state " << i;
     EXPECT_EQ(centres[static_cast<std::size_t>(i)].y, grid.y * layout.unit) << "state " << i;
   }
-  if (n <= 24) {
+  // One to three states are drawn as small as their labels allow.
+  if (n > 3 && n <= 24) {
     EXPECT_GE(layout.unit, 0.7);
     EXPECT_LE(layout.unit, 0.8);
   }
