@@ -58,7 +58,7 @@ struct size_asked {
   double height_mm = 0;
 };
 
-std::vector<double> times;
+std::vector<double> layout_times;
 
 void survey_table(const size_asked& size) {
   std::printf("\n== the five rules, %s: labels breaking a rule, per n\n", size.name.c_str());
@@ -73,7 +73,7 @@ void survey_table(const size_asked& size) {
     double tallest = 0;
     for (int n = 1; n <= largest; ++n) {
       const measured m = measure(picture(n, base, default_alphabet, size.width_mm, size.height_mm));
-      times.push_back(m.milliseconds);
+      layout_times.push_back(m.milliseconds);
       const std::size_t trouble = m.tally.labels_in_trouble + m.tally.line_breaks;
       ++pictures;
       clean_pictures += trouble == 0 ? 1 : 0;
@@ -126,7 +126,7 @@ void survey_spread(const size_asked& size, bool quick) {
   int grown = 0;
   for (const run_parameters& params : spread) {
     const measured m = measure(params);
-    times.push_back(m.milliseconds);
+    layout_times.push_back(m.milliseconds);
     const bool over = (size.width_mm > 0 && m.width_mm > size.width_mm + 1e-6) ||
                       (size.height_mm > 0 && m.height_mm > size.height_mm + 1e-6);
     grown += over ? 1 : 0;
@@ -179,9 +179,10 @@ int main(int argc, char** argv) {
   }
   for (const size_asked& size : sizes) survey_table(size);
   for (const size_asked& size : sizes) survey_spread(size, quick);
-  std::sort(times.begin(), times.end());
+  std::sort(layout_times.begin(), layout_times.end());
   std::printf(
       "\nlayout time over %zu layouts: median %.2f ms, 90th percentile %.1f ms, worst %.1f ms\n",
-      times.size(), times[times.size() / 2], times[times.size() * 9 / 10], times.back());
+      layout_times.size(), layout_times[layout_times.size() / 2],
+      layout_times[layout_times.size() * 9 / 10], layout_times.back());
   return 0;
 }

@@ -32,9 +32,9 @@
 
 #include "command_line.h"
 #include "dot_writer.h"
+#include "gastex_writer.h"
 #include "output_stream.h"
 #include "picture_layout.h"
-#include "picture_writer.h"
 #include "routed_edges.h"
 #include "run_parameters.h"
 #include "tikz_writer.h"
@@ -265,7 +265,7 @@ std::string written_picture(const expectation& e, bool standalone, bool routed) 
   } else if (e.format == "dot") {
     write_dot_graph_routed(out.get(), params, routed);
   } else {
-    write_picture(out.get(), params);
+    write_gastex_picture(out.get(), params);
   }
   flush_output(out.get());
   return text;

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "dot_writer.h"
-#include "picture_writer.h"
+#include "gastex_writer.h"
 #include "tikz_writer.h"
 
 converted_number convert_number(std::string_view text) {
@@ -97,7 +97,7 @@ namespace {
 // The formats --format names, the default first. A new format is one line
 // here and a writer of its own.
 constexpr picture_format picture_formats[] = {
-    {"gastex", "a GasTeX picture fragment (the default)", write_picture, false},
+    {"gastex", "a GasTeX picture fragment (the default)", write_gastex_picture, false},
     {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture, true},
     {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph, true},
 };

@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "block_writer.h"
-#include "fixed_point.h"
+#include "geometry.h"
+#include "hundredths_text.h"
 #include "picture_layout.h"
 #include "residue_automaton.h"
 #include "routed_edges.h"
@@ -40,11 +41,6 @@ char* append_point(char* p, layout_point point, const point_frame& frame) {
   return append_hundredths(p, (point.y - frame.bottom) * points_per_mm);
 }
 
-layout_point minus(layout_point a, layout_point b) { return {a.x - b.x, a.y - b.y}; }
-layout_point lerp(layout_point a, layout_point b, double t) {
-  return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-}
-
 // The part of `curve` before the arrowhead: it ends one arrowhead's length
 // (as the crow flies) short of the curve's end, where Graphviz starts the
 // arrowhead that reaches the end. Near its end a curve's chord to the end
@@ -71,12 +67,7 @@ layout_curve before_arrowhead(const layout_curve& curve) {
     if (length > 0) h *= arrow_length_mm / length;
   }
   if (h > 1) h = 1;
-  const double t = 1 - h;
-  const layout_point ab = lerp(curve.from, curve.control1, t);
-  const layout_point bc = lerp(curve.control1, curve.control2, t);
-  const layout_point cd = lerp(curve.control2, curve.to, t);
-  const layout_point abc = lerp(ab, bc, t);
-  return {curve.from, ab, abc, lerp(abc, lerp(bc, cd, t), t)};
+  return bezier_before(curve, 1 - h);
 }
 
 // ` pos="e,TIP P0 P1 P2 P3"`: the spline up to the arrowhead, which ends at

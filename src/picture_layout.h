@@ -24,29 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry.h"
+#include "label_metrics.h"
 #include "residue_automaton.h"
 #include "run_parameters.h"
-
-// Millimetres, x to the right and y upward, in the picture's own frame.
-struct layout_point {
-  double x = 0;
-  double y = 0;
-};
-
-// A cubic Bezier curve.
-struct layout_curve {
-  layout_point from;
-  layout_point control1;
-  layout_point control2;
-  layout_point to;
-};
-
-// An axis-parallel box around a label's text, centred on `centre`.
-struct layout_box {
-  layout_point centre;
-  double half_width = 0;
-  double half_height = 0;
-};
 
 // One loop or edge, in the output order of the GasTeX picture.
 struct layout_edge {
@@ -63,11 +44,6 @@ struct layout_edge {
   std::uint32_t first_break = 0;
   std::uint32_t break_count = 0;
 };
-
-// The fonts the writers must use for the sizes here to hold: labels in
-// label_font_size points, state numbers in node_font_size points.
-inline constexpr double label_font_size_pt = 8;
-inline constexpr double node_font_size_pt = 8;
 
 struct picture_layout {
   std::int32_t coset_size = 0;

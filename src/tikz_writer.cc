@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "block_writer.h"
-#include "fixed_point.h"
+#include "hundredths_text.h"
 #include "picture_layout.h"
 #include "residue_automaton.h"
 #include "routed_edges.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "dot_writer.h"
+#include "gastex_writer.h"
 #include "gtest/gtest.h"
-#include "picture_writer.h"
 #include "test_support.h"
 #include "tikz_writer.h"
 
@@ -118,8 +118,8 @@ void SameWithWorkersTest(void (*write)(output_stream*, const run_parameters&), i
 }
 
 TEST_F(BlockWriterTest, PicturesMadeByWorkersAreTheSame) {
-  SameWithWorkersTest(write_picture, 300000, 2);
-  SameWithWorkersTest(write_picture, 30000, 16);
+  SameWithWorkersTest(write_gastex_picture, 300000, 2);
+  SameWithWorkersTest(write_gastex_picture, 30000, 16);
   SameWithWorkersTest(write_tikz_picture, 300000, 2);
   SameWithWorkersTest(write_tikz_picture, 30000, 16);
   SameWithWorkersTest(write_dot_graph, 300000, 2);

@@ -12,7 +12,7 @@ double distance_to_curve(const layout_curve& curve, layout_point p) {
   int nearest = 0;
   double best = distance(p, curve.from);
   for (int i = 1; i <= samples; ++i) {
-    const double d = distance(p, bezier_point(curve, static_cast<double>(i) / samples));
+    const double d = distance(p, curve_point(curve, static_cast<double>(i) / samples));
     if (d < best) {
       best = d;
       nearest = i;
@@ -23,11 +23,11 @@ double distance_to_curve(const layout_curve& curve, layout_point p) {
   for (int step = 0; step < 100; ++step) {
     const double a = low + (high - low) / 3;
     const double b = high - (high - low) / 3;
-    if (distance(p, bezier_point(curve, a)) < distance(p, bezier_point(curve, b))) {
+    if (distance(p, curve_point(curve, a)) < distance(p, curve_point(curve, b))) {
       high = b;
     } else {
       low = a;
     }
   }
-  return std::min(best, distance(p, bezier_point(curve, low)));
+  return std::min(best, distance(p, curve_point(curve, low)));
 }

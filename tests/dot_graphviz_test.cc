@@ -347,7 +347,7 @@ drawn_picture drawn_from_graphviz(const graphviz_picture& graphviz) {
     drawn_edge line{edge.source, edge.target, {}};
     for (std::size_t i = 0; 3 * i + 3 < edge.spline.size(); ++i) {
       for (int step = i == 0 ? 0 : 1; step <= 48; ++step) {
-        line.line.push_back(bezier_point(piece(edge.spline, i), step / 48.0));
+        line.line.push_back(curve_point(piece(edge.spline, i), step / 48.0));
       }
     }
     line.line.insert(line.line.end(), edge.arrowhead.begin(), edge.arrowhead.end());
@@ -393,7 +393,7 @@ void DrawnAsLaidOut(const graphviz_picture& graphviz, const picture_layout& layo
     ASSERT_EQ(drawn.spline.size() % 3, 1u);
     for (std::size_t p = 0; 3 * p + 3 < drawn.spline.size(); ++p) {
       for (const double t : {0.0, 0.3, 0.6, 1.0}) {
-        EXPECT_LT(distance_to_curve(curve, bezier_point(piece(drawn.spline, p), t)),
+        EXPECT_LT(distance_to_curve(curve, curve_point(piece(drawn.spline, p), t)),
                   position_tolerance_mm);
       }
     }

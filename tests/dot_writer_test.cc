@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dot_geometry.h"
+#include "gastex_writer.h"
 #include "picture_layout.h"
 #include "picture_reading.h"
-#include "picture_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -236,7 +236,8 @@ void WellFormedTest(int n, int b) {
     EXPECT_EQ(attribute(node, "label"), std::to_string(k));
     EXPECT_EQ(attribute(node, "shape"), k == 0 ? "doublecircle" : "");
   }
-  const std::string gastex = written([&](output_stream* out) { write_picture(out, params); });
+  const std::string gastex =
+      written([&](output_stream* out) { write_gastex_picture(out, params); });
   ASSERT_EQ(graph.edges.size(), read_gastex_edges(gastex).size() + start_count);
   if (n > 0) {
     EXPECT_EQ(graph.edges[0].first, "start");
@@ -272,7 +273,7 @@ void MeaningTest(int n, int b, const std::string& alphabet, bool routed = false)
   const run_parameters params = parameters(n, b, alphabet);
   const dot_graph graph = read_dot(routed ? routed_dot_text(params) : dot_text(params));
   const std::vector<read_edge> expected =
-      read_gastex_edges(written([&](output_stream* out) { write_picture(out, params); }));
+      read_gastex_edges(written([&](output_stream* out) { write_gastex_picture(out, params); }));
   ASSERT_EQ(graph.edges.size(), expected.size() + 1);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const dot_statement& edge = graph.edges[i + 1];
@@ -381,7 +382,7 @@ void GeometryTest(int n, int b) {
     // The arrowhead meets the line within a twentieth of the line's width.
     EXPECT_NEAR(distance(spline.to, curve.to), arrow_mm, 0.02);
     for (const double t : {0.25, 0.5, 0.75, 1.0}) {
-      EXPECT_LT(distance_to_curve(curve, bezier_point(spline, t)), 0.005) << "at " << t;
+      EXPECT_LT(distance_to_curve(curve, curve_point(spline, t)), 0.005) << "at " << t;
     }
     if (i == 0) continue;
     const std::vector<double> lp = numbers_of(attribute(graph.edges[i], "lp"));

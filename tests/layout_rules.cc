@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-layout_point bezier_point(const layout_curve& c, double t) {
+layout_point curve_point(const layout_curve& c, double t) {
   const double s = 1 - t;
   return {s * s * s * c.from.x + 3 * s * s * t * c.control1.x + 3 * s * t * t * c.control2.x +
               t * t * t * c.to.x,
@@ -17,18 +17,18 @@ layout_point bezier_point(const layout_curve& c, double t) {
 
 namespace {
 
-layout_point minus(layout_point a, layout_point b) { return {a.x - b.x, a.y - b.y}; }
-double cross(layout_point a, layout_point b) { return a.x * b.y - a.y * b.x; }
+layout_point difference(layout_point a, layout_point b) { return {a.x - b.x, a.y - b.y}; }
+double cross_product(layout_point a, layout_point b) { return a.x * b.y - a.y * b.x; }
 
 // The curve as a polyline, then the two barbs of an arrowhead at its end,
 // drawn from the tip and back.
 std::vector<layout_point> sampled(const layout_curve& curve, int segments, double arrow_length) {
   std::vector<layout_point> line;
   for (int i = 0; i <= segments; ++i) {
-    line.push_back(bezier_point(curve, static_cast<double>(i) / segments));
+    line.push_back(curve_point(curve, static_cast<double>(i) / segments));
   }
-  layout_point back = minus(curve.control2, curve.to);
-  if (back.x == 0 && back.y == 0) back = minus(curve.from, curve.to);
+  layout_point back = difference(curve.control2, curve.to);
+  if (back.x == 0 && back.y == 0) back = difference(curve.from, curve.to);
   const double length = std::hypot(back.x, back.y);
   if (length == 0 || arrow_length <= 0) return line;
   back = {back.x / length * arrow_length, back.y / length * arrow_length};
@@ -47,8 +47,8 @@ double point_box_distance(layout_point p, const layout_box& box) {
 }
 
 double point_segment_distance(layout_point p, layout_point a, layout_point b) {
-  const layout_point ab = minus(b, a);
-  const layout_point ap = minus(p, a);
+  const layout_point ab = difference(b, a);
+  const layout_point ap = difference(p, a);
   const double length_squared = ab.x * ab.x + ab.y * ab.y;
   const double t =
       length_squared > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / length_squared, 0.0, 1.0) : 0;
@@ -56,7 +56,7 @@ double point_segment_distance(layout_point p, layout_point a, layout_point b) {
 }
 
 // Whether segment ab has a point inside the box or on its border.
-bool segment_meets_box(layout_point a, layout_point b, const layout_box& box) {
+bool segment_hits_box(layout_point a, layout_point b, const layout_box& box) {
   double enter = 0;
   double leave = 1;
   const double d[2] = {b.x - a.x, b.y - a.y};
@@ -78,7 +78,7 @@ bool segment_meets_box(layout_point a, layout_point b, const layout_box& box) {
 
 // Two convex shapes apart are nearest at a corner of one of them.
 double segment_box_distance(layout_point a, layout_point b, const layout_box& box) {
-  if (segment_meets_box(a, b, box)) return 0;
+  if (segment_hits_box(a, b, box)) return 0;
   double best = std::min(point_box_distance(a, box), point_box_distance(b, box));
   for (const double sx : {-1.0, 1.0}) {
     for (const double sy : {-1.0, 1.0}) {
@@ -108,18 +108,18 @@ double line_point_distance(const std::vector<layout_point>& line, layout_point p
   return best;
 }
 
-bool segments_cross(layout_point a, layout_point b, layout_point c, layout_point d) {
-  const double d1 = cross(minus(b, a), minus(c, a));
-  const double d2 = cross(minus(b, a), minus(d, a));
-  const double d3 = cross(minus(d, c), minus(a, c));
-  const double d4 = cross(minus(d, c), minus(b, c));
+bool lines_cross(layout_point a, layout_point b, layout_point c, layout_point d) {
+  const double d1 = cross_product(difference(b, a), difference(c, a));
+  const double d2 = cross_product(difference(b, a), difference(d, a));
+  const double d3 = cross_product(difference(d, c), difference(a, c));
+  const double d4 = cross_product(difference(d, c), difference(b, c));
   return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
 }
 
 bool lines_cross(const std::vector<layout_point>& a, const std::vector<layout_point>& b) {
   for (std::size_t i = 1; i < a.size(); ++i) {
     for (std::size_t j = 1; j < b.size(); ++j) {
-      if (segments_cross(a[i - 1], a[i], b[j - 1], b[j])) return true;
+      if (lines_cross(a[i - 1], a[i], b[j - 1], b[j])) return true;
     }
   }
   return false;

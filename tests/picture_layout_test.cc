@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "gastex_writer.h"
 #include "layout_rules.h"
-#include "picture_writer.h"
 #include "residue_automaton.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fixed_point.h"
+#include "gastex_writer.h"
+#include "hundredths_text.h"
 #include "picture_reading.h"
-#include "picture_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -274,7 +274,8 @@ void WellFormedTest(int n, int b) {
     EXPECT_EQ(picture.nodes[static_cast<std::size_t>(k)].accepting, k == 0);
   }
   EXPECT_EQ(picture.start_arrows, n > 0 ? 1 : 0);
-  const std::string gastex = written([&](output_stream* out) { write_picture(out, params); });
+  const std::string gastex =
+      written([&](output_stream* out) { write_gastex_picture(out, params); });
   EXPECT_EQ(picture.edges.size(), read_gastex_edges(gastex).size());
 }
 
@@ -320,7 +321,7 @@ void MeaningTest(int n, int b, const std::string& alphabet) {
   const run_parameters params = parameters(n, b, alphabet);
   const tikz_picture picture = read_tikz(tikz_text(params));
   const std::vector<read_edge> expected =
-      read_gastex_edges(written([&](output_stream* out) { write_picture(out, params); }));
+      read_gastex_edges(written([&](output_stream* out) { write_gastex_picture(out, params); }));
   ASSERT_EQ(picture.edges.size(), expected.size());
   ASSERT_EQ(picture.nodes.size(), static_cast<std::size_t>(n));
   ASSERT_GT(picture.node_radius, 0);
@@ -368,7 +369,7 @@ void RoutedMeaningTest(int n, int b, const std::string& alphabet) {
   const std::string text =
       written([&](output_stream* out) { write_tikz_picture_routed(out, params, true); });
   const std::vector<read_edge> expected =
-      read_gastex_edges(written([&](output_stream* out) { write_picture(out, params); }));
+      read_gastex_edges(written([&](output_stream* out) { write_gastex_picture(out, params); }));
   static const std::regex edge_line(
       R"(\\draw\[->\] \(q([0-9]+)\) to(\[[^\]]*\])? node\[w\] \{(.*)\} \((q([0-9]+))?\);)");
   std::size_t i = 0;

@@ -2,37 +2,21 @@
 // environment, one \node line per state with the states on a circle, and a
 // \drawloop or \drawedge line for every non-empty transition label. The
 // macros are GasTeX's; the text is a fragment meant to be \input.
-#ifndef MODDFA_PICTURE_WRITER_H_
-#define MODDFA_PICTURE_WRITER_H_
+#ifndef MODDFA_GASTEX_WRITER_H_
+#define MODDFA_GASTEX_WRITER_H_
 
 #include <cstdint>
 
+#include "node_circle.h"
 #include "output_stream.h"
 #include "residue_automaton.h"
 #include "run_parameters.h"
-
-struct node_point {
-  int x;
-  int y;
-};
 
 // "\begin{picture}(140,140)(0,0)" and a line feed.
 void write_picture_opening(output_stream* out);
 
 // "\end{picture}" and two line feeds.
 void write_picture_closing(output_stream* out);
-
-// Centre of state i's node, on a circle of radius 60 about (70,70) with
-// state 0 at the top and the states counter-clockwise.
-// REQUIRES: 0 <= i < n
-node_point node_position(std::int32_t i, std::int32_t n);
-
-// node_position for states first .. first + count - 1, into points[0 ..
-// count - 1]. The same results, computed mostly without the math library:
-// a cheaper sine and cosine decide every coordinate that they decide beyond
-// doubt, and node_position gives the others.
-// REQUIRES: 0 <= first, first + count <= n, count <= 1024
-void node_positions(std::int32_t first, std::int32_t count, std::int32_t n, node_point* points);
 
 // The node lines of states 0 .. n-1, then an empty line.
 void write_node_lines(output_stream* out, std::int32_t n);
@@ -61,8 +45,8 @@ picture_extent drawing_extent(const run_parameters& params);
 // The whole picture: opening, nodes, transitions and closing. With
 // params.standalone, the same picture inside a standalone document whose
 // page holds the drawing with a margin of standalone_margin_mm.
-void write_picture(output_stream* out, const run_parameters& params);
+void write_gastex_picture(output_stream* out, const run_parameters& params);
 
 inline constexpr double standalone_margin_mm = 2.5;
 
-#endif  // MODDFA_PICTURE_WRITER_H_
+#endif  // MODDFA_GASTEX_WRITER_H_

@@ -1,4 +1,4 @@
-#include "picture_writer.h"
+#include "gastex_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "block_writer.h"
+#include "label_metrics.h"
 
 void write_picture_opening(output_stream* out) {
   put_text(out, "\\begin{picture}(");
@@ -16,72 +17,6 @@ void write_picture_opening(output_stream* out) {
 }
 
 void write_picture_closing(output_stream* out) { put_text(out, "\\end{picture}\n\n"); }
-
-namespace {
-
-constexpr double pi = 3.141592653589793;
-constexpr double half_pi = 1.5707963267948966;
-
-// The angle of state i. The order of the steps is part of the output, and
-// the build turns off floating-point contraction so none is merged.
-double node_angle(std::int32_t i, std::int32_t n) {
-  return static_cast<double>(2 * static_cast<std::int64_t>(i)) * pi / static_cast<double>(n) +
-         half_pi;
-}
-
-// Truncation toward zero keeps a tiny negative product (a zero cosine at the
-// bottom of the circle) at 0 rather than -1.
-node_point point_from_products(double x_product, double y_product) {
-  const int tx = static_cast<int>(x_product);
-  const int ty = static_cast<int>(y_product);
-  return {(tx + 120) / 2 + 10, (ty + 120) / 2 + 10};
-}
-
-// Rounds to the nearest integer, for |value| < 2^51.
-double nearest_integer(double value) {
-  constexpr double shift = 6755399441055744.0;  // 1.5 * 2^52
-  return (value + shift) - shift;
-}
-
-// True if truncating `product` could come out differently for the math
-// library's sine or cosine than for the rotated approximation. The two
-// products differ by well under 1e-10, so only one that close to an
-// integer can.
-bool near_integer(double product) { return std::fabs(product - nearest_integer(product)) < 1e-6; }
-
-}  // namespace
-
-node_point node_position(std::int32_t i, std::int32_t n) {
-  double sine = 0;
-  double cosine = 0;
-  ::sincos(node_angle(i, n), &sine, &cosine);
-  return point_from_products(120.0 * cosine, 120.0 * sine);
-}
-
-void node_positions(std::int32_t first, std::int32_t count, std::int32_t n, node_point* points) {
-  if (count <= 0) return;
-  // One sincos seeds the block; each further state is the previous one
-  // rotated by 2*pi/n. Over blocks of 256 steps the rotation drifted from
-  // the math library's values by at most 2e-14 (measured over a spread of n
-  // up to 2^31 - 1), far inside the margin near_integer leaves, and
-  // node_position settles the states that fall in that margin.
-  double step_sine = 0;
-  double step_cosine = 0;
-  ::sincos(2.0 * pi / static_cast<double>(n), &step_sine, &step_cosine);
-  double sine = 0;
-  double cosine = 0;
-  ::sincos(node_angle(first, n), &sine, &cosine);
-  for (std::int32_t j = 0; j < count; ++j) {
-    const double x_product = 120.0 * cosine;
-    const double y_product = 120.0 * sine;
-    points[j] = near_integer(x_product) || near_integer(y_product)
-                    ? node_position(first + j, n)
-                    : point_from_products(x_product, y_product);
-    const double next_sine = sine * step_cosine + cosine * step_sine;
-    cosine = cosine * step_cosine - sine * step_sine;
-    sine = next_sine;
-  }
-}
 
 namespace {
 
@@ -216,33 +151,6 @@ void write_transition_block(output_stream* out, const run_parameters& params) {
 
 namespace {
 
-// Label sizes in mm at 10 pt, from Computer Modern Roman's widths in
-// points: digits are 5 pt wide, commas 2.78 pt, letters as in the font; any
-// other byte is taken as 7 pt, a wide glyph. Commas also reach below the
-// baseline.
-double label_width(std::string_view label) {
-  static constexpr double lower[26] = {5.0,  5.56, 4.44, 5.56, 4.44, 3.06, 5.0,  5.56, 2.78,
-                                       3.06, 5.28, 2.78, 8.33, 5.56, 5.0,  5.56, 5.28, 3.92,
-                                       3.94, 3.89, 5.56, 5.28, 7.22, 5.28, 5.28, 4.44};
-  static constexpr double upper[26] = {7.5,  7.08, 7.22, 7.64, 6.81,  6.53, 7.85, 7.5,  3.61,
-                                       5.14, 7.78, 6.25, 9.17, 7.5,   7.78, 6.81, 7.78, 7.36,
-                                       5.56, 7.22, 7.5,  7.5,  10.28, 7.5,  7.5,  6.11};
-  constexpr double mm_per_pt = 25.4 / 72.27;
-  double points = 0;
-  for (const char c : label) {
-    points += c == ','               ? 2.78
-              : c >= '0' && c <= '9' ? 5.0
-              : c >= 'a' && c <= 'z' ? lower[c - 'a']
-              : c >= 'A' && c <= 'Z' ? upper[c - 'A']
-                                     : 7.0;
-  }
-  return points * mm_per_pt;
-}
-
-double label_height(std::string_view label) {
-  return label.find(',') == std::string_view::npos ? 2.3 : 3.0;
-}
-
 struct extent_builder {
   picture_extent box{1e300, 1e300, -1e300, -1e300};
   void add(double x0, double y0, double x1, double y1) {
@@ -263,9 +171,9 @@ constexpr double label_gap = 1;
 constexpr double curve_depth = 4;
 
 void add_loop(extent_builder* extent, node_point node, std::string_view label) {
-  const double half_width = label_width(label) / 2;
+  const double half_width = gastex_label_width(label) / 2;
   extent->add(node.x - half_width, node.y, node.x + half_width,
-              node.y + loop_height + label_gap + label_height(label));
+              node.y + loop_height + label_gap + gastex_label_height(label));
 }
 
 void add_edge(extent_builder* extent, node_point from, node_point to, std::string_view label) {
@@ -277,8 +185,8 @@ void add_edge(extent_builder* extent, node_point from, node_point to, std::strin
   const double apex_x = (from.x + to.x) / 2.0 + curve_depth * normal_x;
   const double apex_y = (from.y + to.y) / 2.0 + curve_depth * normal_y;
   extent->add(apex_x, apex_y, apex_x, apex_y);
-  const double width = label_width(label);
-  const double height = label_height(label);
+  const double width = gastex_label_width(label);
+  const double height = gastex_label_height(label);
   const double offset =
       label_gap + std::fabs(normal_x) * width / 2 + std::fabs(normal_y) * height / 2;
   const double centre_x = apex_x + offset * normal_x;
@@ -354,7 +262,7 @@ void write_standalone_opening(output_stream* out, const run_parameters& params) 
 
 }  // namespace
 
-void write_picture(output_stream* out, const run_parameters& params) {
+void write_gastex_picture(output_stream* out, const run_parameters& params) {
   if (params.standalone) write_standalone_opening(out, params);
   write_picture_opening(out);
   write_node_lines(out, params.coset_size);

@@ -1,4 +1,4 @@
-#include "picture_writer.h"
+#include "gastex_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,8 @@ std::string plain_picture(const run_parameters& params) {
 
 void WholePictureTest(const run_parameters& params) {
   SCOPED_TRACE("n = " + std::to_string(params.coset_size) + ", b = " + std::to_string(params.base));
-  const std::string picture = written([&](output_stream* out) { write_picture(out, params); });
+  const std::string picture =
+      written([&](output_stream* out) { write_gastex_picture(out, params); });
   ASSERT_EQ(picture, plain_picture(params));
 }
 

@@ -5,8 +5,8 @@
 // whole millimetres (four digits at a time) and the fraction, each stored
 // with one word store: digit arithmetic measured twice as slow, and these
 // numbers make up most of a TikZ or DOT picture.
-#ifndef MODDFA_FIXED_POINT_H_
-#define MODDFA_FIXED_POINT_H_
+#ifndef MODDFA_HUNDREDTHS_TEXT_H_
+#define MODDFA_HUNDREDTHS_TEXT_H_
 
 #include <array>
 #include <cstddef>
@@ -19,7 +19,7 @@
 // sign, up to 13 digits and the fraction's 4-byte store.
 constexpr std::size_t max_hundredths_store = 24;
 
-namespace fixed_point_detail {
+namespace hundredths_text_detail {
 
 // A text of up to four bytes in the low bytes of a word, and its length.
 struct short_text {
@@ -89,14 +89,14 @@ inline char* append_short_text(char* p, const short_text& text) {
   return p;
 }
 
-}  // namespace fixed_point_detail
+}  // namespace hundredths_text_detail
 
 // Writes `mm` rounded to the nearest hundredth (ties to even) at p and
 // returns the end. Stores up to max_hundredths_store bytes, so the caller
 // must have that much room.
 // REQUIRES: |mm| < 10^13 (the rounding needs |mm * 100| < 2^51)
 inline char* append_hundredths(char* p, double mm) {
-  using namespace fixed_point_detail;
+  using namespace hundredths_text_detail;
   // Adding and removing 1.5 * 2^52 rounds to an integer in the current
   // (nearest) mode, without a call into the math library.
   constexpr double shift = 6755399441055744.0;
@@ -121,4 +121,4 @@ inline char* append_hundredths(char* p, double mm) {
   return append_short_text(p, fraction_texts[fraction]);
 }
 
-#endif  // MODDFA_FIXED_POINT_H_
+#endif  // MODDFA_HUNDREDTHS_TEXT_H_

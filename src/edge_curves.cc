@@ -1,0 +1,80 @@
+#include "edge_curves.h"
+
+#include <cmath>
+#include <cstdint>
+
+void layout_node_centres(const picture_layout& layout, std::int32_t first, std::int32_t count,
+                         layout_point* centres) {
+  for (std::int32_t j = 0; j < count; ++j) centres[j] = node_centre(layout, first + j);
+}
+
+void layout_transition_row(const picture_layout& layout, std::int32_t k, const transition_row& row,
+                           layout_row* out) {
+  const std::int64_t n = layout.coset_size;
+  const std::int64_t base = layout.base;
+  const bool on_circle = layout.centres.empty();
+  const lanes centre = lanes_of(layout.circle_centre);
+  const double radius = layout.circle_radius;
+  // Targets mostly follow each other by one: their offsets from the centre
+  // are then turned on by one state's angle (a complex product), not looked
+  // up; over a row of at most 255 the turns drift by some 1e-14 radii.
+  const layout_point step = on_circle && n > 1 ? layout.turns[0][1] : layout_point{1, 0};
+  const lanes step_along = {step.x, step.y};
+  const lanes step_across = {-step.y, step.x};
+  const lanes source = lanes_of(node_centre(layout, k));
+  const lanes source_offset = source - centre;
+  const double source_radius = border_radius(layout, k);
+  // Kept in locals: stores into the row could alias the layout's fields.
+  const double node_radius = layout.node_radius;
+  const double accepting_radius = layout.accepting_radius;
+  const layout_point* const centres = layout.centres.data();
+  // A one-way edge is straight where its chord passes this close to the
+  // centre, else it bends toward the centre.
+  const double straight = 0.02 * radius;
+  const double straight_squared = straight * straight;
+  lanes target_offset = {0, 0};
+  std::int64_t residue = -1;  // (target * b) mod n for the previous target
+  std::int64_t previous = -2;
+  out->count = row.count;
+  for (std::int32_t i = 0; i < row.count; ++i) {
+    const transition_label& entry = row.labels[i];
+    const std::int32_t t = entry.target;
+    layout_edge& edge = out->edges[i];
+    edge.source = k;
+    edge.target = t;
+    edge.label = entry.label;
+    const double half_width =
+        entry.label.size() == 1 ? symbol_half_width(entry.label[0]) : label_half_width(entry.label);
+    if (t == previous + 1) {
+      residue += base;
+      if (residue >= n) residue -= n;
+      target_offset = target_offset[0] * step_along + target_offset[1] * step_across;
+    } else {
+      residue = times_base_mod(layout, t);
+      if (on_circle) target_offset = radius * lanes_of(exact_direction(layout, t));
+    }
+    previous = t;
+    if (t == k) {
+      const lanes d = source_offset;
+      const double length = std::sqrt(d[0] * d[0] + d[1] * d[1]);
+      // The single state of n = 1 has its loop on top.
+      const layout_point outward = length > 0 ? point_of(d / length) : layout_point{0, 1};
+      make_loop(point_of(source), source_radius, outward, half_width, label_half_height_mm, &edge);
+      continue;
+    }
+    const lanes target = on_circle ? centre + target_offset : lanes_of(centres[t]);
+    const lanes chord = target - source;
+    const double length_squared = chord[0] * chord[0] + chord[1] * chord[1];
+    // The reverse edge exists when some digit leads from the target back;
+    // then the edge bends left. A one-way edge bends toward the centre, on
+    // the side of the chord where (centre - source) lies.
+    std::int64_t back = k - residue;
+    if (back < 0) back += n;
+    const double turn = chord[1] * source_offset[0] - chord[0] * source_offset[1];
+    const double one_way = turn * turn <= straight_squared * length_squared ? 0 : turn < 0 ? -1 : 1;
+    const double side = back < base ? 1 : one_way;
+    make_edge(source, source_radius, target, t == 0 ? accepting_radius : node_radius, chord,
+              1 / std::sqrt(length_squared), side == 0 ? 1 : cos15, side * sin15, half_width,
+              label_half_height_mm, &edge);
+  }
+}

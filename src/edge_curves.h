@@ -1,0 +1,141 @@
+// The rules that draw each loop and edge, and the rows of them. A loop
+// leaves its node 20 degrees either side of the outward direction and
+// reaches loop_reach_mm beyond its border; an edge whose reverse exists
+// bends 15 degrees to the left (so the pair bulges apart); a one-way edge
+// bends 15 degrees toward the circle's centre, or runs straight where its
+// chord passes within 2% of the radius of the centre. Each label starts
+// beside the middle of its curve, on the outer side of the bend, or beyond
+// the tip of its loop; the label search moves it from there.
+//
+// The functions here run for every edge of the largest pictures laid out
+// row by row, so they are inline and compute x and y together in lanes.
+#ifndef MODDFA_EDGE_CURVES_H_
+#define MODDFA_EDGE_CURVES_H_
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "geometry.h"
+#include "label_metrics.h"
+#include "picture_layout.h"
+
+// Sizes in millimetres.
+inline constexpr double loop_reach_mm = 12;   // control points beyond the border: a ~8 mm teardrop
+inline constexpr double label_gap_mm = 0.35;  // from a label's box to its own curve
+
+// cos and sin of the fixed angles: edges leave 15 degrees off the chord,
+// loops 20 degrees off the outward direction, the start arrow comes from
+// 150 degrees.
+inline constexpr double cos15 = 0.96592582628906829;
+inline constexpr double sin15 = 0.25881904510252076;
+inline constexpr double cos20 = 0.93969262078590838;
+inline constexpr double sin20 = 0.34202014332566873;
+inline constexpr double cos150 = -0.86602540378443865;
+inline constexpr double sin150 = 0.5;
+inline constexpr double control_factor = 0.3915;
+
+// The direction of state i seen from the circle's centre.
+[[gnu::always_inline]] inline layout_point exact_direction(const picture_layout& layout,
+                                                           std::int32_t i) {
+  const auto u = static_cast<std::uint32_t>(i);
+  const layout_point low = layout.turns[0][u & 2047U];
+  const layout_point mid = layout.turns[1][(u >> 11) & 2047U];
+  const layout_point high = layout.turns[2][u >> 22];
+  const layout_point upper = {high.x * mid.x - high.y * mid.y, high.x * mid.y + high.y * mid.x};
+  // Angle plus a quarter turn: state 0 on top.
+  return {-(upper.x * low.y + upper.y * low.x), upper.x * low.x - upper.y * low.y};
+}
+
+[[gnu::always_inline]] inline layout_point node_centre(const picture_layout& layout,
+                                                       std::int32_t i) {
+  if (!layout.centres.empty()) return layout.centres[static_cast<std::size_t>(i)];
+  return plus_times(layout.circle_centre, layout.circle_radius, exact_direction(layout, i));
+}
+
+[[gnu::always_inline]] inline double border_radius(const picture_layout& layout, std::int32_t i) {
+  return i == 0 ? layout.accepting_radius : layout.node_radius;
+}
+
+// The loop of a node at `centre` with border radius `radius`, pointing in
+// unit direction `outward`, and its label (of half width `half_width`)
+// beyond the tip. Results are made in registers and stored once: reading
+// back fields just stored stalled the row path.
+[[gnu::always_inline]] inline void make_loop(layout_point centre, double radius,
+                                             layout_point outward, double half_width,
+                                             double half_height, layout_edge* edge) {
+  const layout_point out = turned(outward, cos20, sin20);
+  const layout_point in = turned(outward, cos20, -sin20);
+  const layout_point from = plus_times(centre, radius, out);
+  const layout_point to = plus_times(centre, radius, in);
+  edge->curve = {from, plus_times(from, loop_reach_mm, out), plus_times(to, loop_reach_mm, in), to};
+  const double tip = (radius + 0.75 * loop_reach_mm) * cos20;
+  const double reach = tip + box_reach(half_width, half_height, outward) + label_gap_mm;
+  edge->label_box = {plus_times(centre, reach, outward), half_width, half_height};
+}
+
+// A point as a pair of lanes, so that x and y are computed together: the
+// row path runs for every edge of the largest pictures.
+using lanes = double __attribute__((vector_size(16)));
+
+inline lanes lanes_of(layout_point p) { return lanes{p.x, p.y}; }
+inline layout_point point_of(lanes v) { return {v[0], v[1]}; }
+
+// The edge between distinct nodes, bent to the left by the angle of cosine
+// c and (signed) sine s, with its label at the middle on the outer side of
+// the bend (the left one when straight). `chord` runs from centre to
+// centre, `inverse_length` is one over its length.
+[[gnu::always_inline]] inline void make_edge(lanes from_centre, double from_radius, lanes to_centre,
+                                             double to_radius, lanes chord, double inverse_length,
+                                             double c, double s, double half_width,
+                                             double half_height, layout_edge* edge) {
+  const lanes d = chord;
+  const lanes left = {-chord[1], chord[0]};
+  // The directions it leaves and arrives in: the chord's turned by +-angle.
+  const lanes along = (c * inverse_length) * d;
+  const lanes across = (s * inverse_length) * left;
+  const lanes out = along + across;
+  const lanes in = along - across;
+  const lanes from = from_centre + from_radius * out;
+  const lanes to = to_centre - to_radius * in;
+  const double length = (chord[0] * chord[0] + chord[1] * chord[1]) * inverse_length;
+  const double reach = control_factor * (length - (from_radius + to_radius) * c);
+  const lanes control1 = from + reach * out;
+  const lanes control2 = to - reach * in;
+  // The middle, B(1/2) = (from + to) / 2 + 3/8 * reach * (out - in).
+  const lanes middle = 0.5 * (from + to) + (0.75 * reach) * across;
+  const lanes side = (s < 0 ? -inverse_length : inverse_length) * left;
+  const double offset =
+      half_width * std::fabs(side[0]) + half_height * std::fabs(side[1]) + label_gap_mm;
+  edge->curve = {point_of(from), point_of(control1), point_of(control2), point_of(to)};
+  edge->label_box = {point_of(middle + offset * side), half_width, half_height};
+}
+
+// (t * b) mod n without a division; t * b < 2^39 is exact as a double.
+[[gnu::always_inline]] inline std::int64_t times_base_mod(const picture_layout& layout,
+                                                          std::int64_t t) {
+  const std::int64_t n = layout.coset_size;
+  const std::int64_t product = t * layout.base;
+  const auto quotient =
+      static_cast<std::int64_t>(static_cast<double>(product) * layout.inverse_coset_size);
+  std::int64_t rest = product - quotient * n;
+  if (rest < 0) {
+    rest += n;
+  } else if (rest >= n) {
+    rest -= n;
+  }
+  return rest;
+}
+
+// The side a one-way edge bends to: toward the centre (1 left, -1 right),
+// or 0, straight, where its chord passes within 2% of the circle's radius
+// of the centre.
+[[gnu::always_inline]] inline int one_way_side(const picture_layout& layout, layout_point source,
+                                               layout_point chord, double length_squared) {
+  const double straight = 0.02 * layout.circle_radius;
+  const double turn = cross(chord, minus(layout.circle_centre, source));
+  if (turn * turn <= straight * straight * length_squared) return 0;
+  return turn < 0 ? -1 : 1;
+}
+
+#endif  // MODDFA_EDGE_CURVES_H_

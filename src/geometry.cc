@@ -1,0 +1,153 @@
+#include "geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+layout_point bezier_point(const layout_curve& c, double t) {
+  const double s = 1 - t;
+  const double a = s * s * s;
+  const double b = 3 * s * s * t;
+  const double d = 3 * s * t * t;
+  const double e = t * t * t;
+  return {a * c.from.x + b * c.control1.x + d * c.control2.x + e * c.to.x,
+          a * c.from.y + b * c.control1.y + d * c.control2.y + e * c.to.y};
+}
+
+layout_point bezier_tangent(const layout_curve& c, double t) {
+  const double s = 1 - t;
+  const double a = 3 * s * s;
+  const double b = 6 * s * t;
+  const double d = 3 * t * t;
+  const layout_point v = {a * (c.control1.x - c.from.x) + b * (c.control2.x - c.control1.x) +
+                              d * (c.to.x - c.control2.x),
+                          a * (c.control1.y - c.from.y) + b * (c.control2.y - c.control1.y) +
+                              d * (c.to.y - c.control2.y)};
+  return times(1 / std::sqrt(v.x * v.x + v.y * v.y), v);
+}
+
+layout_curve bezier_before(const layout_curve& c, double t) {
+  const layout_point ab = lerp(c.from, c.control1, t);
+  const layout_point bc = lerp(c.control1, c.control2, t);
+  const layout_point cd = lerp(c.control2, c.to, t);
+  const layout_point abc = lerp(ab, bc, t);
+  return {c.from, ab, abc, lerp(abc, lerp(bc, cd, t), t)};
+}
+
+int bezier_extremes(const layout_curve& c, bool vertical, double t[2]) {
+  const auto coordinate = [&](layout_point p) { return vertical ? p.y : p.x; };
+  const double p0 = coordinate(c.from);
+  const double p1 = coordinate(c.control1);
+  const double p2 = coordinate(c.control2);
+  const double p3 = coordinate(c.to);
+  const double a = -p0 + 3 * p1 - 3 * p2 + p3;
+  const double b = 2 * (p0 - 2 * p1 + p2);
+  const double d = p1 - p0;
+  double roots[2];
+  int count = 0;
+  if (std::fabs(a) < 1e-12) {
+    if (b != 0) roots[count++] = -d / b;
+  } else if (b * b - 4 * a * d >= 0) {
+    const double root = std::sqrt(b * b - 4 * a * d);
+    roots[count++] = (-b + root) / (2 * a);
+    roots[count++] = (-b - root) / (2 * a);
+  }
+  int inside = 0;
+  for (int i = 0; i < count; ++i) {
+    if (roots[i] > 0 && roots[i] < 1) t[inside++] = roots[i];
+  }
+  return inside;
+}
+
+// Distances come squared, which saves the roots in the inner loops.
+double point_box_distance2(layout_point p, const layout_box& box) {
+  const double dx = std::max(std::fabs(p.x - box.centre.x) - box.half_width, 0.0);
+  const double dy = std::max(std::fabs(p.y - box.centre.y) - box.half_height, 0.0);
+  return dx * dx + dy * dy;
+}
+
+double point_segment_distance2(layout_point p, layout_point a, layout_point b) {
+  const layout_point ab = minus(b, a);
+  const layout_point ap = minus(p, a);
+  const double length_squared = ab.x * ab.x + ab.y * ab.y;
+  double t = length_squared > 0 ? (ap.x * ab.x + ap.y * ab.y) / length_squared : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double dx = ap.x - t * ab.x;
+  const double dy = ap.y - t * ab.y;
+  return dx * dx + dy * dy;
+}
+
+// Whether segment ab meets the box: they meet unless the x axis, the y
+// axis or the segment's normal separates them.
+bool segment_meets_box(layout_point a, layout_point b, const layout_box& box) {
+  const double ax = a.x - box.centre.x;
+  const double ay = a.y - box.centre.y;
+  const double bx = b.x - box.centre.x;
+  const double by = b.y - box.centre.y;
+  if (std::max(ax, bx) < -box.half_width || std::min(ax, bx) > box.half_width ||
+      std::max(ay, by) < -box.half_height || std::min(ay, by) > box.half_height) {
+    return false;
+  }
+  const double nx = ay - by;
+  const double ny = bx - ax;
+  return std::fabs(nx * ax + ny * ay) <=
+         box.half_width * std::fabs(nx) + box.half_height * std::fabs(ny);
+}
+
+// Apart, a segment and a box are nearest at an end of the segment, or
+// between the segment and the corner that reaches furthest toward its line
+// where that corner's foot lies on the segment.
+double segment_box_distance2(layout_point a, layout_point b, const layout_box& box) {
+  if (segment_meets_box(a, b, box)) return 0;
+  const double best = std::min(point_box_distance2(a, box), point_box_distance2(b, box));
+  const double ax = a.x - box.centre.x;
+  const double ay = a.y - box.centre.y;
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  if (length2 == 0) return best;
+  // The line is n . p = n . a with n = (-dy, dx); the box centre sits at
+  // signed offset -line from it.
+  const double line = dx * ay - dy * ax;
+  const double toward = line > 0 ? 1 : -1;
+  const double corner_x = toward * (dy < 0 ? box.half_width : -box.half_width);
+  const double corner_y = toward * (dx > 0 ? box.half_height : -box.half_height);
+  const double t = ((corner_x - ax) * dx + (corner_y - ay) * dy) / length2;
+  if (t <= 0 || t >= 1) return best;
+  const double gap =
+      std::fabs(line) - (box.half_width * std::fabs(dy) + box.half_height * std::fabs(dx));
+  // Where the line crosses the box, the segment ends short of it.
+  if (gap <= 0) return best;
+  return std::min(best, gap * gap / length2);
+}
+
+// Whether segment ab's bounds come within `reach` of the box.
+bool segment_near_box(layout_point a, layout_point b, const layout_box& box, double reach) {
+  return std::max(a.x, b.x) >= box.centre.x - box.half_width - reach &&
+         std::min(a.x, b.x) <= box.centre.x + box.half_width + reach &&
+         std::max(a.y, b.y) >= box.centre.y - box.half_height - reach &&
+         std::min(a.y, b.y) <= box.centre.y + box.half_height + reach;
+}
+
+bool segments_cross(layout_point a, layout_point b, layout_point c, layout_point d) {
+  const double d1 = cross(minus(b, a), minus(c, a));
+  const double d2 = cross(minus(b, a), minus(d, a));
+  const double d3 = cross(minus(d, c), minus(a, c));
+  const double d4 = cross(minus(d, c), minus(b, c));
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+// The larger of the x and y gaps of two boxes: negative where they overlap.
+double box_gap(const layout_box& a, const layout_box& b) {
+  return std::max(std::fabs(a.centre.x - b.centre.x) - a.half_width - b.half_width,
+                  std::fabs(a.centre.y - b.centre.y) - a.half_height - b.half_height);
+}
+
+// The squared gap between the bounds from low to high and the box: no
+// more than the squared distance of anything inside them.
+double bounds_box_gap2(layout_point low, layout_point high, const layout_box& box) {
+  const double gap_x = std::max(
+      {low.x - (box.centre.x + box.half_width), (box.centre.x - box.half_width) - high.x, 0.0});
+  const double gap_y = std::max(
+      {low.y - (box.centre.y + box.half_height), (box.centre.y - box.half_height) - high.y, 0.0});
+  return gap_x * gap_x + gap_y * gap_y;
+}

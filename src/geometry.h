@@ -1,0 +1,95 @@
+// Plane geometry with no picture or format in it: points, axis-parallel
+// boxes, cubic Bezier curves, and the pure functions on them that the
+// layout and the writers share (a curve's points, tangents, parts and
+// extremes; distances and crossings of points, segments and boxes).
+// Distances come squared where the callers compare them, which saves the
+// roots in the label search's inner loops.
+#ifndef MODDFA_GEOMETRY_H_
+#define MODDFA_GEOMETRY_H_
+
+#include <cmath>
+
+// Millimetres, x to the right and y upward, in the picture's own frame.
+struct layout_point {
+  double x = 0;
+  double y = 0;
+};
+
+// A cubic Bezier curve.
+struct layout_curve {
+  layout_point from;
+  layout_point control1;
+  layout_point control2;
+  layout_point to;
+};
+
+// An axis-parallel box around a label's text, centred on `centre`.
+struct layout_box {
+  layout_point centre;
+  double half_width = 0;
+  double half_height = 0;
+};
+
+inline layout_point minus(layout_point a, layout_point b) { return {a.x - b.x, a.y - b.y}; }
+inline layout_point times(double f, layout_point a) { return {f * a.x, f * a.y}; }
+// a + f * b
+inline layout_point plus_times(layout_point a, double f, layout_point b) {
+  return {a.x + f * b.x, a.y + f * b.y};
+}
+// a + t * (b - a)
+inline layout_point lerp(layout_point a, layout_point b, double t) {
+  return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+}
+inline double cross(layout_point a, layout_point b) { return a.x * b.y - a.y * b.x; }
+// `a` turned counter-clockwise by the angle of cosine c and sine s.
+inline layout_point turned(layout_point a, double c, double s) {
+  return {a.x * c - a.y * s, a.x * s + a.y * c};
+}
+inline layout_point left_normal(layout_point a) { return {-a.y, a.x}; }
+
+// How far a box of these half sizes reaches in unit direction `d`.
+inline double box_reach(double half_width, double half_height, layout_point d) {
+  return half_width * std::fabs(d.x) + half_height * std::fabs(d.y);
+}
+
+// The curve's point at parameter t, 0 to 1.
+layout_point bezier_point(const layout_curve& c, double t);
+
+// The curve's unit tangent at parameter t.
+// REQUIRES: the derivative at t is not zero
+layout_point bezier_tangent(const layout_curve& c, double t);
+
+// The part of the curve from parameter 0 to t (de Casteljau).
+layout_curve bezier_before(const layout_curve& c, double t);
+
+// The parameters in (0, 1) where the curve's x (or, with `vertical`, y)
+// has an extreme, where the derivative, a quadratic in t, vanishes; into
+// t[0 ..], returning how many (at most 2).
+int bezier_extremes(const layout_curve& c, bool vertical, double t[2]);
+
+// The squared distance from p to the box (0 inside it).
+double point_box_distance2(layout_point p, const layout_box& box);
+
+// The squared distance from p to segment ab.
+double point_segment_distance2(layout_point p, layout_point a, layout_point b);
+
+// Whether segment ab meets the box.
+bool segment_meets_box(layout_point a, layout_point b, const layout_box& box);
+
+// The squared distance between segment ab and the box (0 where they meet).
+double segment_box_distance2(layout_point a, layout_point b, const layout_box& box);
+
+// Whether segment ab's bounds come within `reach` of the box.
+bool segment_near_box(layout_point a, layout_point b, const layout_box& box, double reach);
+
+// Whether segments ab and cd cross (properly: touching ends do not count).
+bool segments_cross(layout_point a, layout_point b, layout_point c, layout_point d);
+
+// The larger of the x and y gaps of two boxes: negative where they overlap.
+double box_gap(const layout_box& a, const layout_box& b);
+
+// The squared gap between the bounds from low to high and the box: no
+// more than the squared distance of anything inside them.
+double bounds_box_gap2(layout_point low, layout_point high, const layout_box& box);
+
+#endif  // MODDFA_GEOMETRY_H_

@@ -1,0 +1,398 @@
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "label_search.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+void bound_line(drawn_line* line) {
+  const std::vector<layout_point>& points = line->points;
+  line->low = line->high = points.front();
+  line->chunk_low.clear();
+  line->chunk_high.clear();
+  for (std::size_t first = 0; first + 1 < points.size(); first += chunk_segments) {
+    layout_point low = points[first];
+    layout_point high = points[first];
+    for (std::size_t p = first; p <= first + chunk_segments && p < points.size(); ++p) {
+      low = {std::min(low.x, points[p].x), std::min(low.y, points[p].y)};
+      high = {std::max(high.x, points[p].x), std::max(high.y, points[p].y)};
+    }
+    line->chunk_low.push_back(low);
+    line->chunk_high.push_back(high);
+    line->low = {std::min(line->low.x, low.x), std::min(line->low.y, low.y)};
+    line->high = {std::max(line->high.x, high.x), std::max(line->high.y, high.y)};
+  }
+}
+
+}  // namespace
+
+// The curve's polyline, then its arrowhead's barbs, drawn from the tip and
+// back.
+drawn_line sample_curve(const layout_curve& curve, int segments) {
+  drawn_line line;
+  for (int i = 0; i <= segments; ++i) {
+    line.points.push_back(bezier_point(curve, static_cast<double>(i) / segments));
+  }
+  layout_point back = minus(curve.control2, curve.to);
+  if (back.x == 0 && back.y == 0) back = minus(curve.from, curve.to);
+  back = times(arrow_length_mm / std::hypot(back.x, back.y), back);
+  const layout_point side = times(0.5, left_normal(back));
+  line.points.push_back(plus_times(plus_times(curve.to, 1, back), 1, side));
+  line.points.push_back(curve.to);
+  line.points.push_back(plus_times(plus_times(curve.to, 1, back), -1, side));
+  bound_line(&line);
+  return line;
+}
+
+// Adds (or with remove, takes away) edge i's segments in the grid.
+void grid_line(search_state* state, std::size_t i, bool remove) {
+  const std::vector<layout_point>& points = state->edges[i].line.points;
+  const auto edge = static_cast<std::uint32_t>(i);
+  for (std::size_t s = 1; s < points.size(); ++s) {
+    const layout_point a = points[s - 1];
+    const layout_point b = points[s];
+    for_cells(state->segments, {std::min(a.x, b.x), std::min(a.y, b.y)},
+              {std::max(a.x, b.x), std::max(a.y, b.y)}, [&](std::vector<grid_segment>& cell) {
+                if (remove) {
+                  std::erase_if(cell, [&](const grid_segment& g) { return g.edge == edge; });
+                } else {
+                  cell.push_back({a, b, edge});
+                }
+              });
+  }
+}
+
+void set_reach(search_state* state, std::size_t i) {
+  const layout_box& box = state->layout->edges[i].label_box;
+  const double reach = 2 * std::max(box.half_width, box.half_height) + label_gaps_mm[2] +
+                       own_line_reach_mm + nearer_margin_mm;
+  search_edge& edge = state->edges[i];
+  edge.reach_low = {edge.line.low.x - reach, edge.line.low.y - reach};
+  edge.reach_high = {edge.line.high.x + reach, edge.line.high.y + reach};
+}
+
+layout_point outward_of(const picture_layout& layout, layout_point centre) {
+  const layout_point d = minus(centre, layout.circle_centre);
+  const double length = std::hypot(d.x, d.y);
+  // The single state of n = 1 sits on top of the circle.
+  return length > 0 ? times(1 / length, d) : layout_point{0, 1};
+}
+
+// Redraws edge i with its current turn.
+void redraw(search_state* state, std::size_t i) {
+  layout_edge& edge = state->layout->edges[i];
+  search_edge& drawn = state->edges[i];
+  const layout_point source = state->node_centres[static_cast<std::size_t>(edge.source)];
+  const double source_radius = state->node_radii[static_cast<std::size_t>(edge.source)];
+  const double angle = drawn.turn * pi / 180;
+  if (drawn.loop) {
+    const layout_point outward =
+        turned(outward_of(*state->layout, source), std::cos(angle), std::sin(angle));
+    make_loop(source, source_radius, outward, edge.label_box.half_width, edge.label_box.half_height,
+              &edge);
+  } else {
+    const layout_point target = state->node_centres[static_cast<std::size_t>(edge.target)];
+    make_edge(lanes_of(source), source_radius, lanes_of(target),
+              state->node_radii[static_cast<std::size_t>(edge.target)],
+              lanes_of(minus(target, source)),
+              1 / std::hypot(target.x - source.x, target.y - source.y), std::cos(angle),
+              std::sin(angle), edge.label_box.half_width, edge.label_box.half_height, &edge);
+  }
+  drawn.line = sample_curve(edge.curve, curve_segments);
+  set_reach(state, i);
+}
+
+namespace {
+
+double largest_radius(const search_state& state) {
+  return state.node_radii.empty() ? 0 : state.node_radii[0];
+}
+
+}  // namespace
+
+// Whether edge i's line keeps off the nodes it does not join and off the
+// start arrow.
+bool line_is_clear(search_state* state, std::size_t i) {
+  const layout_edge& edge = state->layout->edges[i];
+  const std::vector<layout_point>& points = state->edges[i].line.points;
+  const double reach = largest_radius(*state) + passing_clearance_mm;
+  bool clear = true;
+  for (std::size_t s = 1; s < points.size() && clear; ++s) {
+    const layout_point a = points[s - 1];
+    const layout_point b = points[s];
+    for_cells(state->nodes, {std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach},
+              {std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach},
+              [&](const std::vector<std::uint32_t>& cell) {
+                for (const std::uint32_t v : cell) {
+                  const auto state_number = static_cast<std::int32_t>(v);
+                  if (state_number == edge.source || state_number == edge.target) continue;
+                  const double least = state->node_radii[v] + passing_clearance_mm;
+                  if (point_segment_distance2(state->node_centres[v], a, b) < least * least) {
+                    clear = false;
+                  }
+                }
+              });
+  }
+  const std::vector<layout_point>& start = state->edges.back().line.points;
+  for (std::size_t s = 1; s < points.size() && clear; ++s) {
+    for (std::size_t t = 1; t < start.size(); ++t) {
+      if (segments_cross(points[s - 1], points[s], start[t - 1], start[t])) clear = false;
+    }
+  }
+  return clear;
+}
+
+place_check check_place(search_state* state, std::size_t i, const layout_box& box) {
+  ++state->work;
+  const double node_reach = largest_radius(*state) + node_clearance_mm;
+  bool free = true;
+  for_cells(
+      state->nodes,
+      {box.centre.x - box.half_width - node_reach, box.centre.y - box.half_height - node_reach},
+      {box.centre.x + box.half_width + node_reach, box.centre.y + box.half_height + node_reach},
+      [&](const std::vector<std::uint32_t>& cell) {
+        for (const std::uint32_t v : cell) {
+          const double least = state->node_radii[v] + node_clearance_mm;
+          if (point_box_distance2(state->node_centres[v], box) < least * least) free = false;
+        }
+      });
+  if (!free) return {};
+  const std::vector<layout_point>& own_points = state->edges[i].line.points;
+  const drawn_line& own_line = state->edges[i].line;
+  double own2 = own_line_reach_mm * own_line_reach_mm;
+  for (std::size_t c = 0; c < own_line.chunk_low.size(); ++c) {
+    if (bounds_box_gap2(own_line.chunk_low[c], own_line.chunk_high[c], box) >= own2) continue;
+    const std::size_t end = std::min(own_points.size(), c * chunk_segments + chunk_segments + 1);
+    for (std::size_t s = c * chunk_segments + 1; s < end; ++s) {
+      const layout_point a = own_points[s - 1];
+      const layout_point b = own_points[s];
+      if (bounds_box_gap2({std::min(a.x, b.x), std::min(a.y, b.y)},
+                          {std::max(a.x, b.x), std::max(a.y, b.y)}, box) < own2) {
+        own2 = std::min(own2, segment_box_distance2(a, b, box));
+      }
+    }
+  }
+  const double own = std::sqrt(own2);
+  if (own < own_line_clearance_mm || own >= own_line_reach_mm) return {};
+  const double least = std::max(line_clearance_mm, own + nearer_margin_mm);
+  // Other lines keep out of the box grown by `least` (square corners: a
+  // little stricter than the distance, and much cheaper).
+  layout_box grown = box;
+  grown.half_width += least;
+  grown.half_height += least;
+  std::size_t blocker = SIZE_MAX;
+  bool second_blocker = false;
+  for_cells(state->segments,
+            {box.centre.x - box.half_width - least, box.centre.y - box.half_height - least},
+            {box.centre.x + box.half_width + least, box.centre.y + box.half_height + least},
+            [&](const std::vector<grid_segment>& cell) {
+              if (second_blocker) return;
+              state->work += static_cast<long>(cell.size());
+              for (const grid_segment& segment : cell) {
+                const std::size_t e = segment.edge;
+                if (e == i || e == blocker) continue;
+                const layout_point a = segment.a;
+                const layout_point b = segment.b;
+                if (segment_near_box(a, b, grown, 0) && segment_meets_box(a, b, grown)) {
+                  if (blocker != SIZE_MAX) {
+                    second_blocker = true;  // no single bend frees the place
+                    return;
+                  }
+                  blocker = e;
+                }
+              }
+            });
+  if (second_blocker) return {false, SIZE_MAX, blocker};
+  return {blocker == SIZE_MAX, blocker, blocker};
+}
+
+bool box_is_free(search_state* state, std::size_t i, const layout_box& box) {
+  return check_place(state, i, box).free;
+}
+
+namespace {
+
+// A cost for a free place of label i: how much nearer (in mm) than
+// line_clearance_mm + crowd_reach_mm the nearest other line comes. A label
+// close to other lines, as at a crossing, is harder to tell apart.
+double crowding(search_state* state, std::size_t i, const layout_box& box) {
+  const double reach = line_clearance_mm + crowd_reach_mm;
+  layout_box grown = box;
+  grown.half_width += reach;
+  grown.half_height += reach;
+  double nearest2 = reach * reach;
+  for_cells(state->segments,
+            {grown.centre.x - grown.half_width, grown.centre.y - grown.half_height},
+            {grown.centre.x + grown.half_width, grown.centre.y + grown.half_height},
+            [&](const std::vector<grid_segment>& cell) {
+              state->work += static_cast<long>(cell.size());
+              for (const grid_segment& segment : cell) {
+                if (segment.edge == i || !segment_near_box(segment.a, segment.b, grown, 0)) {
+                  continue;
+                }
+                nearest2 = std::min(nearest2, segment_box_distance2(segment.a, segment.b, box));
+              }
+            });
+  return reach - std::sqrt(nearest2);
+}
+
+// Calls place(box, cost) for every place tried for label i.
+template <typename Place>
+void for_places(const search_state& state, std::size_t i, Place place,
+                std::span<const double> gaps = label_gaps_mm) {
+  static constexpr double edge_places[] = {0.5,  0.46, 0.54, 0.42, 0.58, 0.38, 0.62, 0.34,
+                                           0.66, 0.3,  0.7,  0.26, 0.74, 0.22, 0.78, 0.18,
+                                           0.82, 0.14, 0.86, 0.1,  0.9,  0.07, 0.93};
+  static constexpr double loop_places[] = {0.5,  0.46, 0.54, 0.42, 0.58, 0.38, 0.62, 0.34,
+                                           0.66, 0.3,  0.7,  0.26, 0.74, 0.22, 0.78};
+  const layout_edge& edge = state.layout->edges[i];
+  const search_edge& drawn = state.edges[i];
+  layout_box box = edge.label_box;
+  const layout_curve& curve = edge.curve;
+  // The side the curve bulges to (loops: away from their node).
+  double preferred = drawn.turn < 0 ? -1 : 1;
+  if (drawn.loop) {
+    const layout_point tip = bezier_point(curve, 0.5);
+    const layout_point normal = left_normal(bezier_tangent(curve, 0.5));
+    const layout_point centre = state.node_centres[static_cast<std::size_t>(edge.source)];
+    preferred = (normal.x * (tip.x - centre.x) + normal.y * (tip.y - centre.y)) > 0 ? 1 : -1;
+  }
+  const std::span<const double> places =
+      drawn.loop ? std::span<const double>(loop_places) : std::span<const double>(edge_places);
+  for (std::size_t g = 0; g < gaps.size(); ++g) {
+    for (const double t : places) {
+      const layout_point at = bezier_point(curve, t);
+      const layout_point normal = left_normal(bezier_tangent(curve, t));
+      for (const double side : {preferred, -preferred}) {
+        if (drawn.loop && side != preferred) continue;
+        const layout_point d = times(side, normal);
+        box.centre = plus_times(at, box_reach(box.half_width, box.half_height, d) + gaps[g], d);
+        // Near the middle, on the outer side, close, and rather near the
+        // source than at the arrowhead; and not widening the picture.
+        const double widening = std::max({box.centre.x + box.half_width - state.frame_right,
+                                          state.frame_left - (box.centre.x - box.half_width), 0.0});
+        const double cost = 4 * std::fabs(t - 0.5) + (t > 0.5 ? 1.5 * (t - 0.5) : 0) +
+                            (side == preferred ? 0 : 0.6) + 0.8 * static_cast<double>(g) +
+                            0.3 * widening;
+        place(box, cost);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// Finds label i's candidates, the best `most` of them.
+void find_candidates(search_state* state, std::size_t i, std::size_t most) {
+  std::vector<candidate>& found = state->candidates[i];
+  found.clear();
+  std::vector<near_miss>& misses = state->near_misses[i];
+  misses.clear();
+  std::vector<candidate>& places = state->places;
+  places.clear();
+  for_places(*state, i, [&](const layout_box& box, double cost) {
+    places.push_back({box.centre, cost});
+  });
+  std::stable_sort(places.begin(), places.end(),
+                   [](const candidate& a, const candidate& b) { return a.cost < b.cost; });
+  layout_box box = state->layout->edges[i].label_box;
+  for (const candidate& place : places) {
+    // Near twins of a kept place add nothing to the assignment's choice.
+    if (std::any_of(found.begin(), found.end(), [&](const candidate& kept) {
+          return std::fabs(kept.centre.x - place.centre.x) < twin_distance_mm &&
+                 std::fabs(kept.centre.y - place.centre.y) < twin_distance_mm;
+        })) {
+      continue;
+    }
+    box.centre = place.centre;
+    const place_check check = check_place(state, i, box);
+    if (check.free) found.push_back({place.centre, place.cost + crowding(state, i, box)});
+    if (check.only_blocker != SIZE_MAX) misses.push_back({place, check.only_blocker});
+    if (found.size() == most) break;
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const candidate& a, const candidate& b) { return a.cost < b.cost; });
+}
+
+namespace {
+
+// The lines in order of how many entries of `blockers` name them.
+std::vector<std::size_t> most_named(std::vector<std::size_t> blockers) {
+  std::vector<std::pair<int, std::size_t>> counted;
+  std::sort(blockers.begin(), blockers.end());
+  for (std::size_t a = 0; a < blockers.size();) {
+    std::size_t b = a;
+    while (b < blockers.size() && blockers[b] == blockers[a]) ++b;
+    counted.push_back({-static_cast<int>(b - a), blockers[a]});
+    a = b;
+  }
+  std::sort(counted.begin(), counted.end());
+  std::vector<std::size_t> lines(counted.size());
+  for (std::size_t i = 0; i < counted.size(); ++i) lines[i] = counted[i].second;
+  return lines;
+}
+
+}  // namespace
+
+// The lines worth bending for label i, besides its own: those that alone
+// keep it from most places, then those most often in its way at all.
+std::vector<std::size_t> blocking_lines(search_state* state, std::size_t i) {
+  std::vector<std::size_t> alone;
+  for (const near_miss& miss : state->near_misses[i]) alone.push_back(miss.blocker);
+  std::vector<std::size_t> lines = most_named(alone);
+  if (lines.size() > 2) lines.resize(2);
+  std::vector<std::size_t> first;
+  for_places(*state, i, [&](const layout_box& box, double) {
+    const std::size_t blocker = check_place(state, i, box).first_blocker;
+    if (blocker != SIZE_MAX) first.push_back(blocker);
+  });
+  for (const std::size_t line : most_named(first)) {
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+  }
+  return lines;
+}
+
+bool off_nodes(search_state* state, const layout_box& box) {
+  bool free = true;
+  const double node_reach = largest_radius(*state) + node_clearance_mm;
+  for_cells(
+      state->nodes,
+      {box.centre.x - box.half_width - node_reach, box.centre.y - box.half_height - node_reach},
+      {box.centre.x + box.half_width + node_reach, box.centre.y + box.half_height + node_reach},
+      [&](const std::vector<std::uint32_t>& cell) {
+        for (const std::uint32_t v : cell) {
+          const double least = state->node_radii[v] + node_clearance_mm;
+          if (point_box_distance2(state->node_centres[v], box) < least * least) free = false;
+        }
+      });
+  return free;
+}
+
+bool place_off_nodes_and_labels(search_state* state, std::size_t i,
+                                const std::vector<layout_box>& placed, layout_box* box) {
+  // Where no place keeps every rule, a label may stand further off its line.
+  static constexpr double far_gaps_mm[] = {
+      label_gap_mm,     label_gap_mm + 0.6, label_gap_mm + 1.4, label_gap_mm + 2.5,
+      label_gap_mm + 4, label_gap_mm + 6,   label_gap_mm + 9,   label_gap_mm + 13};
+  double best_cost = std::numeric_limits<double>::infinity();
+  for_places(
+      *state, i,
+      [&](const layout_box& trial, double cost) {
+        if (cost >= best_cost || !off_nodes(state, trial)) return;
+        for (const layout_box& other : placed) {
+          if (box_gap(trial, other) < between_labels_mm) return;
+        }
+        best_cost = cost;
+        box->centre = trial.centre;
+      },
+      far_gaps_mm);
+  return best_cost < std::numeric_limits<double>::infinity();
+}

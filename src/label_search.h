@@ -1,0 +1,164 @@
+// The label search's shared state, for its two halves: the candidates
+// (label_candidates.cc: where each label may go, clear of nodes and lines
+// and nearer its own line than any other) and the solver (label_solver.cc:
+// one candidate per label with no two overlapping, bending curves anew
+// where no choice is found). The layout fills a search_state from its
+// edges and calls search_labels.
+//
+// Every label gets a list of candidate places along its curve (many points,
+// both sides, a few distances) that keep it off every node and every line,
+// its own included, and nearer its own line than any other. A backtracking
+// search with forward checking then picks one candidate per label so that
+// no two labels overlap, the most constrained label first. Where a label
+// has no candidate, or the search fails, curves near it are bent anew
+// (edges by other angles, loops turned) and the search runs again.
+#ifndef MODDFA_LABEL_SEARCH_H_
+#define MODDFA_LABEL_SEARCH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "cell_grid.h"
+#include "edge_curves.h"
+#include "geometry.h"
+#include "picture_layout.h"
+
+inline constexpr int curve_segments = 32;
+inline constexpr double arrow_length_mm = 1.2;        // the arrowhead, as part of the line
+inline constexpr double node_clearance_mm = 0.4;      // from a label to a node
+inline constexpr double line_clearance_mm = 0.5;      // from a label to a line not its own
+inline constexpr double own_line_clearance_mm = 0.1;  // from a label to its own line
+inline constexpr double own_line_reach_mm = 2.5;      // the farthest a label may lie from its line
+inline constexpr double between_labels_mm = 0.4;      // from a label to another
+inline constexpr double nearer_margin_mm = 0.35;      // own line nearer than any other by this
+inline constexpr double passing_clearance_mm = 0.3;   // from a line to a node it passes
+inline constexpr double crowd_reach_mm = 1.2;  // other lines this much nearer than allowed cost
+inline constexpr double label_gaps_mm[] = {label_gap_mm, label_gap_mm + 0.6, label_gap_mm + 1.4};
+
+inline constexpr std::size_t chunk_segments = 4;
+
+struct drawn_line {
+  std::vector<layout_point> points;
+  layout_point low;
+  layout_point high;
+  // The bounds of each run of chunk_segments segments, for quick distances.
+  std::vector<layout_point> chunk_low;
+  std::vector<layout_point> chunk_high;
+};
+
+struct search_edge {
+  bool loop = false;
+  bool reverse = false;  // the reverse edge exists
+  // Edges: the bend, counter-clockwise positive; loops: the turn off the
+  // outward direction. In degrees.
+  double turn = 0;
+  double first_turn = 0;  // the rules' choice
+  drawn_line line;
+  // Where this label's candidates can lie, widened by how far they look.
+  layout_point reach_low;
+  layout_point reach_high;
+};
+
+struct candidate {
+  layout_point centre;
+  double cost = 0;
+};
+
+// A segment of a line, copied into the cells it crosses.
+struct grid_segment {
+  layout_point a;
+  layout_point b;
+  std::uint32_t edge = 0;
+};
+
+struct near_miss {
+  candidate place;
+  std::size_t blocker = 0;
+};
+
+struct search_state {
+  picture_layout* layout = nullptr;
+  std::vector<search_edge> edges;                  // as layout->edges, then the start arrow
+  std::vector<std::vector<candidate>> candidates;  // per label
+  std::vector<candidate> places;                   // scratch for find_candidates
+  // Per label, places that one other line alone keeps it from.
+  std::vector<std::vector<near_miss>> near_misses;
+  std::vector<layout_point> node_centres;
+  std::vector<double> node_radii;
+  cell_grid<grid_segment> segments;
+  cell_grid<std::uint32_t> nodes;
+  cell_grid<std::uint32_t> stamps;  // one entry: the last stamp a cell got
+  std::uint32_t stamp = 0;
+  // Work done so far: places checked and line segments looked at.
+  long work = 0;
+  // The drawing without labels, to keep labels from widening it.
+  double frame_left = 0;
+  double frame_right = 0;
+  // Some label found no place off the nodes and the other labels.
+  bool stranded = false;
+};
+
+// Whether a label of edge i at `box` keeps off nodes and lines and lies
+// nearer its own line than any other; and if not, whether the only thing in
+// the way is one other line, which bending it could move.
+struct place_check {
+  bool free = false;
+  std::size_t only_blocker = SIZE_MAX;
+  std::size_t first_blocker = SIZE_MAX;  // the first other line found in the way
+};
+
+// The best places are plenty for the assignment; checking stops there.
+inline constexpr std::size_t most_candidates = 20;
+inline constexpr double twin_distance_mm = 0.6;
+// The most work (see search_state::work) spent on repairs.
+inline constexpr long repair_work = 2000000;
+// A repair counts the places it gives a label in trouble up to this many.
+inline constexpr std::size_t scored_places = 12;
+
+// The curve's polyline in `segments` pieces, then its arrowhead's barbs,
+// drawn from the tip and back.
+drawn_line sample_curve(const layout_curve& curve, int segments);
+
+// Adds (or with remove, takes away) edge i's segments in the grid.
+void grid_line(search_state* state, std::size_t i, bool remove);
+
+// Sets how far edge i's label's places can lie from its line.
+void set_reach(search_state* state, std::size_t i);
+
+// The unit direction from the circle's centre to `centre`.
+layout_point outward_of(const picture_layout& layout, layout_point centre);
+
+// Redraws edge i with its current turn.
+void redraw(search_state* state, std::size_t i);
+
+// Whether edge i's line keeps off the nodes it does not join and off the
+// start arrow.
+bool line_is_clear(search_state* state, std::size_t i);
+
+place_check check_place(search_state* state, std::size_t i, const layout_box& box);
+bool box_is_free(search_state* state, std::size_t i, const layout_box& box);
+
+// Finds label i's candidates, the best `most` of them.
+void find_candidates(search_state* state, std::size_t i, std::size_t most = most_candidates);
+
+// The lines worth bending for label i, besides its own: those that alone
+// keep it from most places, then those most often in its way at all.
+std::vector<std::size_t> blocking_lines(search_state* state, std::size_t i);
+
+// Searches label places, bending curves where that is needed, and puts
+// each label's box where it was placed. Returns whether every label found
+// a place.
+// REQUIRES: state's edges, nodes and grids filled (see lay_out_whole).
+bool search_labels(search_state* state, long repair_budget = repair_work);
+
+// Whether a label at `box` keeps off every node.
+bool off_nodes(search_state* state, const layout_box& box);
+
+// Puts label i's box at its cheapest place along its line, at any distance
+// up to about 13 mm, that keeps off the nodes and the `placed` boxes;
+// returns false (leaving the box) where there is none.
+bool place_off_nodes_and_labels(search_state* state, std::size_t i,
+                                const std::vector<layout_box>& placed, layout_box* box);
+
+#endif  // MODDFA_LABEL_SEARCH_H_

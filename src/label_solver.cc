@@ -1,0 +1,417 @@
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "label_search.h"
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Chooses one candidate per label with no two labels overlapping. Returns
+// false when the search found none within its budget; `stuck` then counts,
+// per label, how often it had no candidate left.
+class label_assignment {
+ public:
+  explicit label_assignment(const search_state& state) {
+    const std::size_t labels = state.candidates.size();
+    std::vector<layout_box> boxes;
+    layout_point low = {infinity, infinity};
+    layout_point high = {-infinity, -infinity};
+    for (std::size_t i = 0; i < labels; ++i) {
+      first_.push_back(owner_.size());
+      layout_box box = state.layout->edges[i].label_box;
+      for (const candidate& c : state.candidates[i]) {
+        owner_.push_back(i);
+        box.centre = c.centre;
+        boxes.push_back(box);
+        low = {std::min(low.x, c.centre.x), std::min(low.y, c.centre.y)};
+        high = {std::max(high.x, c.centre.x), std::max(high.y, c.centre.y)};
+      }
+      available_.push_back(state.candidates[i].size());
+    }
+    first_.push_back(owner_.size());
+    conflicts_.resize(owner_.size());
+    blocked_.assign(owner_.size(), 0);
+    stuck_.assign(labels, 0);
+    if (owner_.empty()) return;
+    // Pairs that overlap, found through a grid of the boxes.
+    cell_grid<std::uint32_t> grid;
+    init_grid(low, high, 4, &grid);
+    double widest = 0;
+    for (std::size_t g = 0; g < owner_.size(); ++g) {
+      const layout_box& box = boxes[g];
+      widest = std::max({widest, box.half_width, box.half_height});
+      for_cells(grid, box.centre, box.centre, [&](std::vector<std::uint32_t>& cell) {
+        cell.push_back(static_cast<std::uint32_t>(g));
+      });
+    }
+    const double reach = 2 * widest + between_labels_mm;
+    for (std::size_t a = 0; a < owner_.size(); ++a) {
+      const layout_point at = boxes[a].centre;
+      for_cells(grid, {at.x - reach, at.y - reach}, {at.x + reach, at.y + reach},
+                [&](const std::vector<std::uint32_t>& cell) {
+                  for (const std::uint32_t b : cell) {
+                    if (b > a && owner_[b] != owner_[a] &&
+                        box_gap(boxes[a], boxes[b]) < between_labels_mm) {
+                      conflicts_[a].push_back(b);
+                      conflicts_[b].push_back(a);
+                    }
+                  }
+                });
+    }
+  }
+
+  bool solve(std::vector<std::size_t>* choice, long budget) {
+    choice->assign(available_.size(), 0);
+    placed_.assign(available_.size(), false);
+    budget_ = budget;
+    return place(choice, 0);
+  }
+
+  const std::vector<int>& stuck() const { return stuck_; }
+
+ private:
+  void block(std::size_t g, bool on) {
+    for (const std::size_t other : conflicts_[g]) {
+      if (on && blocked_[other]++ == 0) --available_[owner_[other]];
+      if (!on && --blocked_[other] == 0) ++available_[owner_[other]];
+    }
+  }
+
+  bool place(std::vector<std::size_t>* choice, std::size_t done) {
+    if (done == placed_.size()) return true;
+    if (--budget_ < 0) return false;
+    std::size_t next = placed_.size();
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+      if (!placed_[i] && (next == placed_.size() || available_[i] < available_[next])) next = i;
+    }
+    if (available_[next] == 0) {
+      ++stuck_[next];
+      return false;
+    }
+    placed_[next] = true;
+    for (std::size_t g = first_[next]; g < first_[next + 1]; ++g) {
+      if (blocked_[g] != 0) continue;
+      (*choice)[next] = g - first_[next];
+      block(g, true);
+      const bool solved = place(choice, done + 1);
+      block(g, false);
+      if (solved) return true;
+      if (budget_ < 0) break;
+    }
+    placed_[next] = false;
+    return false;
+  }
+
+  std::vector<std::size_t> owner_;  // the label of each candidate
+  std::vector<std::size_t> first_;  // each label's first candidate
+  std::vector<std::vector<std::size_t>> conflicts_;
+  std::vector<int> blocked_;            // by how many placed labels
+  std::vector<std::size_t> available_;  // unblocked candidates per label
+  std::vector<bool> placed_;
+  std::vector<int> stuck_;
+  long budget_ = 0;
+};
+
+// The other turns to try for edge i, nearest first.
+// With `away` nonzero, only those that turn that way (counter-clockwise
+// positive) from the present turn.
+std::vector<double> other_turns(const search_edge& edge, int away = 0) {
+  std::vector<double> turns;
+  if (edge.loop) {
+    for (const double d : {-15.0, 15.0, -30.0, 30.0, -45.0, 45.0}) turns.push_back(d);
+  } else {
+    for (const double d : {10.0, -5.0, 20.0, -10.0, 5.0, 30.0, 15.0, 25.0}) {
+      const double turn = edge.first_turn < 0   ? edge.first_turn - d
+                          : edge.first_turn > 0 ? edge.first_turn + d
+                                                : d;
+      // A reverse pair must bulge apart.
+      if ((edge.reverse && turn <= 0) || std::fabs(turn) > 45) continue;
+      turns.push_back(turn);
+    }
+  }
+  turns.erase(std::remove(turns.begin(), turns.end(), edge.turn), turns.end());
+  if (edge.turn != edge.first_turn) turns.insert(turns.begin(), edge.first_turn);
+  if (away != 0) {
+    std::erase_if(turns, [&](double turn) { return (turn - edge.turn) * away <= 0; });
+  }
+  return turns;
+}
+
+// Which way edge e should turn to move off label i's places: the places it
+// alone blocks or, without such, the middle of label i's curve.
+int away_from(const search_state& state, std::size_t e, std::size_t i) {
+  layout_point at = {0, 0};
+  int count = 0;
+  for (const near_miss& miss : state.near_misses[i]) {
+    if (miss.blocker != e) continue;
+    at = plus_times(at, 1, miss.place.centre);
+    ++count;
+  }
+  at = count > 0 ? times(1.0 / count, at) : bezier_point(state.layout->edges[i].curve, 0.5);
+  const layout_edge& edge = state.layout->edges[e];
+  const layout_point source = state.node_centres[static_cast<std::size_t>(edge.source)];
+  const layout_point reference =
+      state.edges[e].loop
+          ? outward_of(*state.layout, source)
+          : minus(state.node_centres[static_cast<std::size_t>(edge.target)], source);
+  // A place to the left wants the line turned clockwise, and so on.
+  return cross(reference, minus(at, source)) > 0 ? -1 : 1;
+}
+
+std::size_t homeless(const search_state& state) {
+  std::size_t count = 0;
+  for (const auto& found : state.candidates) count += found.empty() ? 1 : 0;
+  return count;
+}
+
+// Marks the cells within `reach` of the line's segments with `stamp`.
+void stamp_line(search_state* state, const std::vector<layout_point>& points, double reach,
+                std::uint32_t stamp) {
+  for (std::size_t s = 1; s < points.size(); ++s) {
+    const layout_point a = points[s - 1];
+    const layout_point b = points[s];
+    for_cells(state->stamps, {std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach},
+              {std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach},
+              [&](std::vector<std::uint32_t>& cell) { cell.assign(1, stamp); });
+  }
+}
+
+// Whether the line comes within `reach` of a cell marked with `stamp`.
+bool line_meets_stamp(search_state* state, const std::vector<layout_point>& points, double reach,
+                      std::uint32_t stamp) {
+  bool meets = false;
+  for (std::size_t s = 1; s < points.size() && !meets; ++s) {
+    const layout_point a = points[s - 1];
+    const layout_point b = points[s];
+    for_cells(state->stamps, {std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach},
+              {std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach},
+              [&](const std::vector<std::uint32_t>& cell) {
+                if (!cell.empty() && cell[0] == stamp) meets = true;
+              });
+  }
+  return meets;
+}
+
+// What bend() changed, to take it back.
+struct bend_undo {
+  std::size_t edge = 0;
+  double turn = 0;
+  std::vector<std::pair<std::size_t, std::vector<candidate>>> candidates;
+  std::vector<std::pair<std::size_t, std::vector<near_miss>>> near_misses;
+};
+
+// Gives edge i `turn` and recomputes the candidates it can change. Returns
+// false (with nothing changed) if the new line runs into a node or the
+// start arrow. A trial (undone soon) finds only what the score asks: how
+// many places (up to scored_places) label `trial` has, and whether each
+// other label has one.
+bool bend(search_state* state, std::size_t i, double turn, bend_undo* undo,
+          std::size_t trial = SIZE_MAX) {
+  search_edge& edge = state->edges[i];
+  const double kept = edge.turn;
+  const std::vector<layout_point> old_points = edge.line.points;
+  grid_line(state, i, true);
+  edge.turn = turn;
+  redraw(state, i);
+  if (!line_is_clear(state, i)) {
+    edge.turn = kept;
+    redraw(state, i);
+    grid_line(state, i, false);
+    return false;
+  }
+  grid_line(state, i, false);
+  undo->edge = i;
+  undo->turn = kept;
+  undo->candidates.clear();
+  undo->near_misses.clear();
+  // A label is affected where its places come near the old or the new line.
+  const std::uint32_t stamp = ++state->stamp;
+  const double line_reach = own_line_reach_mm + nearer_margin_mm;
+  stamp_line(state, old_points, line_reach, stamp);
+  stamp_line(state, edge.line.points, line_reach, stamp);
+  for (std::size_t j = 0; j < state->candidates.size(); ++j) {
+    const layout_box& box = state->layout->edges[j].label_box;
+    const double place_reach = 2 * std::max(box.half_width, box.half_height) + label_gaps_mm[2];
+    if (j != i && !line_meets_stamp(state, state->edges[j].line.points, place_reach, stamp)) {
+      continue;
+    }
+    undo->candidates.emplace_back(j, state->candidates[j]);
+    std::vector<candidate>& found = state->candidates[j];
+    if (trial == SIZE_MAX || j == trial || j == i) {
+      // A trial counts the places of the label in trouble, up to
+      // scored_places, and asks of the bent edge's own only whether it has
+      // one.
+      undo->near_misses.emplace_back(j, state->near_misses[j]);
+      find_candidates(state, j,
+                      trial == SIZE_MAX ? most_candidates : (j == trial ? scored_places : 1));
+      continue;
+    }
+    // Any other label only needs one place. Places can only change by the
+    // bent line: a free one may lose it, one that the line alone kept it
+    // from may gain it.
+    layout_box place = box;
+    const auto free = [&](const candidate& c) {
+      place.centre = c.centre;
+      return box_is_free(state, j, place);
+    };
+    const auto kept = std::find_if(found.begin(), found.end(), free);
+    if (kept != found.end()) {
+      found.assign(1, *kept);
+      continue;
+    }
+    found.clear();
+    for (const near_miss& miss : state->near_misses[j]) {
+      if (miss.blocker == i && free(miss.place)) {
+        found.push_back(miss.place);
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+void undo_bend(search_state* state, bend_undo* undo) {
+  const std::size_t i = undo->edge;
+  grid_line(state, i, true);
+  state->edges[i].turn = undo->turn;
+  redraw(state, i);
+  grid_line(state, i, false);
+  for (auto& [j, found] : undo->candidates) state->candidates[j] = std::move(found);
+  for (auto& [j, misses] : undo->near_misses) state->near_misses[j] = std::move(misses);
+}
+
+// How good the candidates are for a round of repairs: fewer labels without
+// a place, then more places for the labels in trouble.
+struct repair_score {
+  std::size_t homeless = 0;
+  std::size_t places = 0;
+  bool better_than(const repair_score& other) const {
+    return homeless < other.homeless || (homeless == other.homeless && places > other.places);
+  }
+};
+
+repair_score score_of(const search_state& state, const std::vector<std::size_t>& trouble) {
+  repair_score score;
+  score.homeless = homeless(state);
+  for (const std::size_t i : trouble)
+    score.places += std::min(state.candidates[i].size(), scored_places);
+  return score;
+}
+
+}  // namespace
+
+// Searches label places, bending curves where that is needed. Returns
+// whether every label found a place.
+bool search_labels(search_state* state, long repair_budget) {
+  const std::size_t labels = state->layout->edges.size();
+  for (std::size_t i = 0; i < labels; ++i) grid_line(state, i, false);
+  grid_line(state, labels, false);
+  for (std::size_t i = 0; i < labels; ++i) {
+    if (line_is_clear(state, i)) continue;
+    bend_undo undo;
+    for (const double turn : other_turns(state->edges[i])) {
+      if (bend(state, i, turn, &undo)) break;
+    }
+  }
+  state->candidates.assign(labels, {});
+  state->near_misses.assign(labels, {});
+  for (std::size_t i = 0; i < labels; ++i) find_candidates(state, i);
+  std::vector<std::size_t> choice;
+  std::vector<int> attempts(labels, 0);
+  // Repairs stop after so many rounds or so much work, and do not start
+  // where a quarter of the labels have no place: such pictures are beyond
+  // reading anyway.
+  const long budget = homeless(*state) > labels / 4 ? 0 : state->work + repair_budget;
+  for (int round = 0; round < 40 && state->work < budget; ++round) {
+    std::vector<int> stuck(labels, 0);
+    if (homeless(*state) == 0) {
+      label_assignment assignment(*state);
+      if (assignment.solve(&choice, 20000)) {
+        for (std::size_t i = 0; i < labels; ++i) {
+          state->layout->edges[i].label_box.centre = state->candidates[i][choice[i]].centre;
+        }
+        return true;
+      }
+      stuck = assignment.stuck();
+    }
+    // The label in the worst trouble, among those tried least: no place
+    // at all, or most often left without one by the assignment.
+    std::size_t worst = labels;
+    const auto trouble_of = [&](std::size_t i) {
+      return state->candidates[i].empty() ? 1000000 : stuck[i];
+    };
+    for (std::size_t i = 0; i < labels; ++i) {
+      if (trouble_of(i) == 0) continue;
+      if (worst == labels || attempts[i] < attempts[worst] ||
+          (attempts[i] == attempts[worst] && trouble_of(i) > trouble_of(worst))) {
+        worst = i;
+      }
+    }
+    if (worst == labels) break;
+    ++attempts[worst];
+    // Bend its own line, or one of the lines in its way.
+    std::vector<std::size_t> lines = {worst};
+    for (const std::size_t line : blocking_lines(state, worst)) {
+      if (line < labels && lines.size() < 4) lines.push_back(line);
+    }
+    const std::vector<std::size_t> trouble = {worst};
+    repair_score best = score_of(*state, trouble);
+    std::size_t best_line = labels;
+    double best_turn = 0;
+    bend_undo undo;
+    // Lines in the way turn away from the label; only where none of that
+    // helps, toward it.
+    for (std::size_t l = 0; l < 2 * lines.size() - 1; ++l) {
+      const std::size_t line = lines[l < lines.size() ? l : l - lines.size() + 1];
+      if (l == lines.size() && best_line < labels) break;
+      const int away = (l < lines.size() ? 1 : -1) * away_from(*state, line, worst);
+      for (const double turn : other_turns(state->edges[line], l == 0 ? 0 : away)) {
+        if (!bend(state, line, turn, &undo, worst)) continue;
+        const repair_score score = score_of(*state, trouble);
+        undo_bend(state, &undo);
+        if (score.better_than(best)) {
+          best = score;
+          best_line = line;
+          best_turn = turn;
+        }
+      }
+    }
+    if (best_line < labels) bend(state, best_line, best_turn, &undo);
+  }
+  // No full solution. Each label, fewest candidates first, takes its best
+  // place clear of those placed before; failing that, the nearest place
+  // along its line that keeps it off the nodes and those labels, however
+  // near other lines.
+  std::vector<std::size_t> order(labels);
+  for (std::size_t i = 0; i < labels; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return state->candidates[a].size() < state->candidates[b].size();
+  });
+  std::vector<layout_box> placed;
+  for (const std::size_t i : order) {
+    layout_box& box = state->layout->edges[i].label_box;
+    bool found_place = false;
+    for (const candidate& c : state->candidates[i]) {
+      layout_box trial = box;
+      trial.centre = c.centre;
+      if (std::all_of(placed.begin(), placed.end(), [&](const layout_box& other) {
+            return box_gap(trial, other) >= between_labels_mm;
+          })) {
+        box.centre = c.centre;
+        found_place = true;
+        break;
+      }
+    }
+    if (!found_place && !place_off_nodes_and_labels(state, i, placed, &box)) {
+      state->stranded = true;
+    }
+    placed.push_back(box);
+  }
+  return false;
+}

@@ -1,0 +1,122 @@
+#include "geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A curve with a bulge: x has an extreme inside, y rises and falls.
+constexpr layout_curve arch = {{0, 0}, {-3, 6}, {9, 6}, {6, 0}};
+
+double distance(layout_point a, layout_point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The curve's point from its Bernstein form, term by term.
+layout_point bernstein(const layout_curve& c, double t) {
+  const double s = 1 - t;
+  const double w[4] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
+  const layout_point p[4] = {c.from, c.control1, c.control2, c.to};
+  layout_point sum;
+  for (int i = 0; i < 4; ++i) sum = plus_times(sum, w[i], p[i]);
+  return sum;
+}
+
+TEST(GeometryTest, BezierPointsEndsAndTangents) {
+  EXPECT_EQ(bezier_point(arch, 0).x, 0);
+  EXPECT_EQ(bezier_point(arch, 1).x, 6);
+  for (const double t : {0.1, 0.25, 0.5, 0.8}) {
+    EXPECT_LT(distance(bezier_point(arch, t), bernstein(arch, t)), 1e-12) << t;
+    // The tangent is the unit direction of a small step along the curve.
+    const double h = 1e-6;
+    const layout_point step = minus(bezier_point(arch, t + h), bezier_point(arch, t - h));
+    const layout_point tangent = bezier_tangent(arch, t);
+    EXPECT_NEAR(std::hypot(tangent.x, tangent.y), 1, 1e-12);
+    EXPECT_LT(distance(tangent, times(1 / std::hypot(step.x, step.y), step)), 1e-6) << t;
+  }
+}
+
+// The part before t runs along the curve's first part, and ends where the
+// curve is at t.
+TEST(GeometryTest, PartBeforeFollowsTheCurve) {
+  for (const double t : {0.2, 0.5, 0.9}) {
+    const layout_curve part = bezier_before(arch, t);
+    for (const double u : {0.0, 0.3, 0.7, 1.0}) {
+      EXPECT_LT(distance(bezier_point(part, u), bezier_point(arch, u * t)), 1e-12) << t << " " << u;
+    }
+  }
+}
+
+// Extremes are where the sampled coordinate peaks; a monotone coordinate
+// has none, nor has a straight line.
+TEST(GeometryTest, ExtremesLieAtThePeaks) {
+  double t[2];
+  ASSERT_EQ(bezier_extremes(arch, true, t), 1);
+  EXPECT_NEAR(t[0], 0.5, 1e-12);  // the arch is symmetric in y
+  const int count = bezier_extremes(arch, false, t);
+  ASSERT_EQ(count, 2);
+  for (int i = 0; i < count; ++i) {
+    const double x = bezier_point(arch, t[i]).x;
+    // Nearby samples do not go beyond the extreme.
+    const bool high = bezier_point(arch, t[i] + 0.01).x < x;
+    EXPECT_EQ(bezier_point(arch, t[i] - 0.01).x < x, high);
+  }
+  const layout_curve straight = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+  EXPECT_EQ(bezier_extremes(straight, false, t), 0);
+  EXPECT_EQ(bezier_extremes(straight, true, t), 0);
+}
+
+// Distances from points, segments and bounds to one box, checked against
+// a dense sampling of the segment.
+TEST(GeometryTest, DistancesToABox) {
+  const layout_box box = {{0, 0}, 2, 1};
+  EXPECT_EQ(point_box_distance2({1, 0.5}, box), 0);
+  EXPECT_DOUBLE_EQ(point_box_distance2({5, 5}, box), 9 + 16);
+  EXPECT_DOUBLE_EQ(point_segment_distance2({0, 3}, {-5, 0}, {5, 0}), 9);
+  EXPECT_DOUBLE_EQ(point_segment_distance2({8, 4}, {-5, 0}, {5, 0}), 9 + 16);
+  struct segment_case {
+    layout_point a;
+    layout_point b;
+  };
+  const std::vector<segment_case> segments = {
+      {{-5, 3}, {5, 3}},  {{3, -4}, {6, 4}},  {{-3, 2.5}, {2.5, -4}},
+      {{4, 4}, {4, 4}},   {{-1, 0}, {1, 0}},  {{-6, -6}, {6, 6}},
+      {{2.5, 0}, {9, 1}}, {{0, 5}, {3, 1.5}}, {{-4, -1}, {-4, 1}},
+  };
+  for (const segment_case& s : segments) {
+    double sampled = 1e9;
+    for (int i = 0; i <= 20000; ++i) {
+      sampled = std::min(sampled, point_box_distance2(lerp(s.a, s.b, i / 20000.0), box));
+    }
+    EXPECT_NEAR(std::sqrt(segment_box_distance2(s.a, s.b, box)), std::sqrt(sampled), 1e-3)
+        << s.a.x << "," << s.a.y << " " << s.b.x << "," << s.b.y;
+    EXPECT_EQ(segment_meets_box(s.a, s.b, box), sampled == 0);
+    // The bounds' gap never exceeds the distance of what they hold.
+    const layout_point low = {std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y)};
+    const layout_point high = {std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
+    EXPECT_LE(bounds_box_gap2(low, high, box), segment_box_distance2(s.a, s.b, box) + 1e-12);
+    EXPECT_TRUE(segment_near_box(s.a, s.b, box, std::sqrt(sampled) + 1e-9));
+  }
+}
+
+TEST(GeometryTest, CrossingsAndBoxGaps) {
+  EXPECT_TRUE(segments_cross({0, 0}, {2, 2}, {0, 2}, {2, 0}));
+  EXPECT_FALSE(segments_cross({0, 0}, {1, 1}, {2, 0}, {3, 1}));
+  EXPECT_FALSE(segments_cross({0, 0}, {1, 0}, {0, 1}, {1, 1}));   // parallel
+  EXPECT_FALSE(segments_cross({0, 0}, {4, 0}, {5, -1}, {5, 1}));  // beyond the end
+  const layout_box a = {{0, 0}, 1, 1};
+  EXPECT_DOUBLE_EQ(box_gap(a, {{3, 0}, 1, 1}), 1);
+  EXPECT_DOUBLE_EQ(box_gap(a, {{1, 0.5}, 1, 1}), -1);
+  EXPECT_DOUBLE_EQ(box_gap(a, {{3, 5}, 1, 1}), 3);
+}
+
+TEST(GeometryTest, TurnsAndNormals) {
+  const layout_point quarter = turned({1, 0}, 0, 1);
+  EXPECT_DOUBLE_EQ(quarter.x, 0);
+  EXPECT_DOUBLE_EQ(quarter.y, 1);
+  EXPECT_DOUBLE_EQ(left_normal({3, 4}).x, -4);
+  EXPECT_DOUBLE_EQ(cross({1, 0}, {0, 1}), 1);
+  EXPECT_DOUBLE_EQ(box_reach(2, 1, {0.6, -0.8}), 2 * 0.6 + 0.8);
+}
+
+}  // namespace
