@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -94,10 +95,17 @@ static bool has_repeated_byte(std::string_view alphabet) {
 
 namespace {
 
+// GasTeX pictures are the fixed coordinates of the circle, with nothing to
+// say about them.
+picture_notes write_gastex(output_stream* out, const run_parameters& params) {
+  write_gastex_picture(out, params);
+  return {};
+}
+
 // The formats --format names, the default first. A new format is one line
 // here and a writer of its own.
 constexpr picture_format picture_formats[] = {
-    {"gastex", "a GasTeX picture fragment (the default)", write_gastex_picture, false},
+    {"gastex", "a GasTeX picture fragment (the default)", write_gastex, false},
     {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture, true},
     {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph, true},
 };
@@ -415,6 +423,57 @@ void write_failure(output_stream* err, std::string_view invocation_name,
   put_text(err, "\n");
 }
 
+namespace {
+
+// A length in whole millimetres, rounded up.
+void put_mm(output_stream* out, double mm) {
+  char* p = ensure_room(out, write_position(out), 24);
+  commit_output(out, append_decimal(p, static_cast<std::uint32_t>(std::ceil(mm - 1e-6))));
+}
+
+}  // namespace
+
+void write_picture_notes(output_stream* err, std::string_view invocation_name,
+                         const picture_notes& notes) {
+  if (!notes.searched) {
+    put_text(err, invocation_name);
+    put_text(err,
+             ": more than 256 transitions: the labels are set beside their lines unchecked and "
+             "may overlap lines, states and each other\n");
+    return;
+  }
+  const bool wider = notes.asked_width_mm > 0 && notes.width_mm > notes.asked_width_mm + 1e-6;
+  const bool taller = notes.asked_height_mm > 0 && notes.height_mm > notes.asked_height_mm + 1e-6;
+  if (wider || taller) {
+    put_text(err, invocation_name);
+    put_text(err, ": the picture is ");
+    put_mm(err, notes.width_mm);
+    put_text(err, " mm wide and ");
+    put_mm(err, notes.height_mm);
+    put_text(err, " mm tall, more than the ");
+    if (notes.asked_width_mm > 0) {
+      put_mm(err, notes.asked_width_mm);
+      put_text(err, notes.asked_height_mm > 0 ? " by " : " mm width");
+    }
+    if (notes.asked_height_mm > 0) {
+      put_mm(err, notes.asked_height_mm);
+      put_text(err, notes.asked_width_mm > 0 ? " mm" : " mm height");
+    }
+    put_text(err, " asked: its states and labels need that room\n");
+  }
+  if (notes.labels_astray > 0) {
+    put_text(err, invocation_name);
+    put_text(err, ": ");
+    put_mm(err, notes.labels_astray);
+    put_text(err, " of ");
+    put_mm(err, notes.labels);
+    put_text(err, notes.hard_rules_hold
+                      ? " labels are crowded (near another line or crossed by one)"
+                      : " labels are crowded, some on a state or another label");
+    put_text(err, "; a larger --width would give them room\n");
+  }
+}
+
 void write_help(output_stream* out, std::string_view invocation_name) {
   put_text(out, "Usage: ");
   put_text(out, invocation_name);
@@ -447,6 +506,11 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "only before N, so that -5 is a number and -abc can be an alphabet. A bare --\n"
            "ends the options. Arguments after ALPHABET are ignored.\n"
            "\n"
+           "TikZ and DOT labels of pictures of up to 256 transitions never lie on a state\n"
+           "or another label; at the default size every label is also clear of the lines\n"
+           "for base 2 up to 25 states, base 3 up to 16, base 10 up to 7. Where a picture\n"
+           "falls short, or grows past the size asked, a line on standard error says so.\n"
+           "\n"
            "Exit status: 0 on success; 1 for invalid arguments or a failed write.\n"
            "Full documentation: man moddfa\n");
 }
@@ -474,6 +538,7 @@ int run_moddfa(int argc, const char* const* argv, output_stream* out, output_str
 
   run_request request;
   command_line_failure failure;
+  picture_notes notes;
   if (!parse_command_line(argc, argv, &request, &failure)) {
     write_failure(err, name, failure);
     flush_output(err);
@@ -488,7 +553,7 @@ int run_moddfa(int argc, const char* const* argv, output_stream* out, output_str
       write_version(out);
       break;
     case requested_action::draw:
-      request.format->write(out, request.params);
+      notes = request.format->write(out, request.params);
       break;
   }
   if (const int error = finish_output(out); error != 0) {
@@ -499,5 +564,7 @@ int run_moddfa(int argc, const char* const* argv, output_stream* out, output_str
     flush_output(err);
     return 1;
   }
+  write_picture_notes(err, name, notes);
+  flush_output(err);
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "output_stream.h"
+#include "picture_layout.h"
 #include "run_parameters.h"
 
 // The checks, in the order they are made. The option checks come first.
@@ -62,7 +63,8 @@ double convert_length(std::string_view text);
 struct picture_format {
   std::string_view name;
   std::string_view description;
-  void (*write)(output_stream* out, const run_parameters& params);
+  // Returns what the tool should say of the picture on standard error.
+  picture_notes (*write)(output_stream* out, const run_parameters& params);
   // Whether --width and --height apply: the formats drawn from the layout.
   bool sized = false;
 };
@@ -87,6 +89,11 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
 // line feed (two lines for the base check and an unknown option).
 void write_failure(output_stream* err, std::string_view invocation_name,
                    const command_line_failure& failure);
+
+// The lines, if any, that tell where the picture falls short, each after
+// the invocation name.
+void write_picture_notes(output_stream* err, std::string_view invocation_name,
+                         const picture_notes& notes);
 
 // The --help text and the --version line.
 void write_help(output_stream* out, std::string_view invocation_name);

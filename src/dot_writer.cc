@@ -106,7 +106,9 @@ constexpr std::size_t longest_label_text = 2 * max_row_labels + (max_row_labels 
 // One edge line besides its label: six points, two state numbers with
 // their 16-byte stores, and the fixed text.
 constexpr std::size_t edge_line_room = 12 * max_hundredths_store + std::size_t{2} * 16 + 64;
-static_assert(edge_line_room + longest_label_text <= max_reserve);
+// A wrapped label's line breaks, `\n` before at most every other symbol.
+constexpr std::size_t line_break_room = max_row_labels + 2;
+static_assert(edge_line_room + line_break_room + longest_label_text <= max_reserve);
 
 void put_point(output_stream* out, layout_point point, const point_frame& frame) {
   char* p = ensure_room(out, write_position(out), 2 * max_hundredths_store + 1);
@@ -212,17 +214,25 @@ void write_nodes(output_stream* out, const picture_layout& layout, const point_f
 }
 
 void write_edges(output_stream* out, const layout_edge* edges, std::int32_t count,
-                 const point_frame& frame) {
+                 const std::uint32_t* label_breaks, const point_frame& frame) {
   char* p = write_position(out);
   for (std::int32_t i = 0; i < count; ++i) {
     const layout_edge& edge = edges[i];
-    p = ensure_room(out, p, edge_line_room + longest_label_text);
+    p = ensure_room(out, p, edge_line_room + line_break_room + longest_label_text);
     p = append_literal(p, "  q");
     p = append_decimal(p, static_cast<std::uint32_t>(edge.source));
     p = append_literal(p, " -> q");
     p = append_decimal(p, static_cast<std::uint32_t>(edge.target));
     p = append_literal(p, " [label=\"");
-    p = append_label(p, edge.label);
+    // A wrapped label's lines, centred, as `\n` sets them.
+    std::size_t from = 0;
+    for (std::uint32_t b = 0; b <= edge.break_count; ++b) {
+      const std::size_t to =
+          b < edge.break_count ? label_breaks[edge.first_break + b] : edge.label.size();
+      if (b > 0) p = append_literal(p, "\\n");
+      p = append_label(p, edge.label.substr(from, to - from));
+      from = to;
+    }
     p = append_literal(p, "\", ");
     p = append_spline(p, edge.curve, frame);
     p = append_literal(p, ", lp=\"");
@@ -294,7 +304,8 @@ void write_transitions(output_stream* out, const run_parameters& params,
     commit_output(out, p);
   }
   if (layout.placed) {
-    write_edges(out, layout.edges.data(), static_cast<std::int32_t>(layout.edges.size()), frame);
+    write_edges(out, layout.edges.data(), static_cast<std::int32_t>(layout.edges.size()),
+                layout.label_breaks.data(), frame);
     return;
   }
   if (routed) {
@@ -309,17 +320,18 @@ void write_transitions(output_stream* out, const run_parameters& params,
   for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
     build_transition_row(automaton, k, &row);
     layout_transition_row(layout, k, row, &edges);
-    write_edges(out, edges.edges, edges.count, frame);
+    write_edges(out, edges.edges, edges.count, nullptr, frame);
   }
 }
 
 }  // namespace
 
-void write_dot_graph(output_stream* out, const run_parameters& params) {
-  write_dot_graph_routed(out, params, edges_are_routed(params.coset_size, params.base));
+picture_notes write_dot_graph(output_stream* out, const run_parameters& params) {
+  return write_dot_graph_routed(out, params, edges_are_routed(params.coset_size, params.base));
 }
 
-void write_dot_graph_routed(output_stream* out, const run_parameters& params, bool routed) {
+picture_notes write_dot_graph_routed(output_stream* out, const run_parameters& params,
+                                     bool routed) {
   const residue_automaton automaton =
       params.coset_size > 0 ? make_residue_automaton(params) : residue_automaton{};
   const picture_layout layout = make_picture_layout(params, automaton);
@@ -329,4 +341,5 @@ void write_dot_graph_routed(output_stream* out, const run_parameters& params, bo
   write_nodes(out, layout, frame);
   write_transitions(out, params, automaton, layout, frame, routed);
   put_text(out, "}\n");
+  return notes_of(layout, params);
 }

@@ -360,8 +360,11 @@ picture_layout make_picture_layout(const run_parameters& params,
   // asked (an article's line by default), then readable, then fewer labels
   // astray. The first of equals is kept.
   const double fit_width = sized ? width : text_width_mm;
+  // Among pictures that are not yet done, those within the width aimed at
+  // (which an article's line holds with the space after the picture).
+  const double rank_width = sized ? width : max_width_mm + 0.5;
   const auto rank_of = [&](const picture_layout& l) {
-    return std::tuple{l.hard_rules_hold, fits(l, fit_width, height), l.labels_clear,
+    return std::tuple{l.hard_rules_hold, fits(l, rank_width, height), l.labels_clear,
                       -l.labels_astray};
   };
   picture_layout best;
@@ -430,6 +433,13 @@ picture_layout make_picture_layout(const run_parameters& params,
     if (ceiling > 1.01 * best.unit) {
       options.repair_budget = repair_work / 2;
       attempt(ceiling, options);
+      // Labels moved out beyond where the rows put them.
+      const double w = layout.upper_right.x - layout.lower_left.x;
+      const double span_per_unit = node_span_per_unit(layout).x;
+      if (w > max_width_mm && span_per_unit > 0) {
+        attempt(std::max(smallest, layout.unit - (w - max_width_mm + 0.5) / span_per_unit),
+                options);
+      }
     }
   } else {
     double unit = ceiling;
@@ -463,4 +473,17 @@ picture_layout make_picture_layout(const run_parameters& params,
     attempt(unit, options);
   }
   return best;
+}
+
+picture_notes notes_of(const picture_layout& layout, const run_parameters& params) {
+  picture_notes notes;
+  notes.searched = layout.placed;
+  notes.labels = static_cast<std::int32_t>(layout.edges.size());
+  notes.labels_astray = layout.labels_astray;
+  notes.hard_rules_hold = layout.hard_rules_hold;
+  notes.width_mm = layout.upper_right.x - layout.lower_left.x;
+  notes.height_mm = layout.upper_right.y - layout.lower_left.y;
+  notes.asked_width_mm = params.width_mm;
+  notes.asked_height_mm = params.height_mm;
+  return notes;
 }

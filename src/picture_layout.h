@@ -107,6 +107,23 @@ inline constexpr std::int64_t max_searched_edges = 256;
 picture_layout make_picture_layout(const run_parameters& params,
                                    const residue_automaton& automaton);
 
+// What the tool says of a picture on standard error, so that a reader
+// learns where the picture falls short (nothing, for the pictures people
+// read): the picture laid out without a search, labels that break a
+// readability rule, or a picture larger than the size asked.
+struct picture_notes {
+  bool searched = true;  // false: labels set beside their lines, unchecked
+  std::int32_t labels = 0;
+  std::int32_t labels_astray = 0;
+  bool hard_rules_hold = true;
+  double width_mm = 0;  // the picture's
+  double height_mm = 0;
+  double asked_width_mm = 0;  // 0 where not asked
+  double asked_height_mm = 0;
+};
+
+picture_notes notes_of(const picture_layout& layout, const run_parameters& params);
+
 // Centres of states first .. first + count - 1 into centres[0 .. count - 1].
 // REQUIRES: 0 <= first, first + count <= n
 void layout_node_centres(const picture_layout& layout, std::int32_t first, std::int32_t count,

@@ -102,7 +102,11 @@ static_assert(longest_symbol_text() <= sizeof(symbol_text::text));
 // The room one edge line takes besides its label: ten coordinates, two
 // state numbers with their 16-byte stores, and the fixed text.
 constexpr std::size_t edge_line_room = 10 * max_hundredths_store + 2 * std::size_t{16} + 96;
-static_assert(edge_line_room + longest_label_text() + sizeof(symbol_text::text) <= max_reserve);
+// A wrapped label's option and its line breaks, one before at most every
+// other symbol.
+constexpr std::size_t line_break_room = 16 + max_row_labels;
+static_assert(edge_line_room + line_break_room + longest_label_text() + sizeof(symbol_text::text) <=
+              max_reserve);
 
 // The label's symbols (even positions) escaped, its separators as they are.
 char* append_label(char* p, std::string_view label) {
@@ -115,6 +119,20 @@ char* append_label(char* p, std::string_view label) {
       std::memcpy(p, symbol.text, sizeof(symbol.text));
       p += symbol.length;
     }
+  }
+  return p;
+}
+
+// The same, broken into lines (`\\` in a centred node) before the bytes
+// at breaks[0 .. count).
+char* append_wrapped_label(char* p, std::string_view label, const std::uint32_t* breaks,
+                           std::uint32_t count) {
+  std::size_t from = 0;
+  for (std::uint32_t b = 0; b <= count; ++b) {
+    const std::size_t to = b < count ? breaks[b] : label.size();
+    if (b > 0) p = append_literal(p, "\\\\");
+    p = append_label(p, label.substr(from, to - from));
+    from = to;
   }
   return p;
 }
@@ -227,11 +245,13 @@ const decimal_text& text_of(counted_text* last, std::int32_t state) {
 // box's centre, and a comment naming the states it joins (the curve itself
 // has only coordinates).
 void write_edges(output_stream* out, const layout_edge* edges, std::int32_t count,
-                 counted_text* source, counted_text* target) {
+                 const std::uint32_t* label_breaks, counted_text* source, counted_text* target) {
   char* p = write_position(out);
   for (std::int32_t i = 0; i < count; ++i) {
     const layout_edge& edge = edges[i];
-    p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
+    p = ensure_room(
+        out, p,
+        edge_line_room + line_break_room + longest_label_text() + sizeof(symbol_text::text));
     p = append_literal(p, "\\draw[->] ");
     p = append_point(p, edge.curve.from);
     p = append_literal(p, " .. controls ");
@@ -240,10 +260,17 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
     p = append_point(p, edge.curve.control2);
     p = append_literal(p, " .. ");
     p = append_point(p, edge.curve.to);
-    p = append_literal(p, " node at ");
-    p = append_point(p, edge.label_box.centre);
-    p = append_literal(p, " {");
-    p = append_label(p, edge.label);
+    if (edge.break_count == 0) {
+      p = append_literal(p, " node at ");
+      p = append_point(p, edge.label_box.centre);
+      p = append_literal(p, " {");
+      p = append_label(p, edge.label);
+    } else {
+      p = append_literal(p, " node[align=center] at ");
+      p = append_point(p, edge.label_box.centre);
+      p = append_literal(p, " {");
+      p = append_wrapped_label(p, edge.label, label_breaks + edge.first_break, edge.break_count);
+    }
     p = append_literal(p, "}; % q");
     p = append_decimal_text(p, text_of(source, edge.source));
     p = append_literal(p, " -> q");
@@ -344,8 +371,8 @@ void write_transitions(output_stream* out, const run_parameters& params,
     return;
   }
   if (layout.placed) {
-    write_edges(out, layout.edges.data(), static_cast<std::int32_t>(layout.edges.size()), &source,
-                &target);
+    write_edges(out, layout.edges.data(), static_cast<std::int32_t>(layout.edges.size()),
+                layout.label_breaks.data(), &source, &target);
     return;
   }
   transition_row row;  // about 6 KiB, rebuilt for every state
@@ -353,11 +380,11 @@ void write_transitions(output_stream* out, const run_parameters& params,
   for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
     build_transition_row(automaton, k, &row);
     layout_transition_row(layout, k, row, &edges);
-    write_edges(out, edges.edges, edges.count, &source, &target);
+    write_edges(out, edges.edges, edges.count, nullptr, &source, &target);
   }
 }
 
-void write_picture_body(output_stream* out, const run_parameters& params, bool routed) {
+picture_notes write_picture_body(output_stream* out, const run_parameters& params, bool routed) {
   const residue_automaton automaton =
       params.coset_size > 0 ? make_residue_automaton(params) : residue_automaton{};
   const picture_layout layout = make_picture_layout(params, automaton);
@@ -372,15 +399,17 @@ void write_picture_body(output_stream* out, const run_parameters& params, bool r
   }
   write_transitions(out, params, automaton, layout, routed);
   put_text(out, "\\end{tikzpicture}\n");
+  return notes_of(layout, params);
 }
 
 }  // namespace
 
-void write_tikz_picture(output_stream* out, const run_parameters& params) {
-  write_tikz_picture_routed(out, params, edges_are_routed(params.coset_size, params.base));
+picture_notes write_tikz_picture(output_stream* out, const run_parameters& params) {
+  return write_tikz_picture_routed(out, params, edges_are_routed(params.coset_size, params.base));
 }
 
-void write_tikz_picture_routed(output_stream* out, const run_parameters& params, bool routed) {
+picture_notes write_tikz_picture_routed(output_stream* out, const run_parameters& params,
+                                        bool routed) {
   if (params.standalone) {
     // The standalone class's tikz option loads TikZ and crops the page to
     // the picture; the border keeps the lines' outer halves on the page.
@@ -388,11 +417,11 @@ void write_tikz_picture_routed(output_stream* out, const run_parameters& params,
              "\\documentclass[tikz,border=2mm]{standalone}\n"
              "\\usetikzlibrary{automata}\n"
              "\\begin{document}\n");
-    write_picture_body(out, params, routed);
+    const picture_notes notes = write_picture_body(out, params, routed);
     put_text(out, "\\end{document}\n");
-    return;
+    return notes;
   }
   put_text(out,
            "% TikZ picture by moddfa; needs \\usepackage{tikz} and \\usetikzlibrary{automata}\n");
-  write_picture_body(out, params, routed);
+  return write_picture_body(out, params, routed);
 }

@@ -107,7 +107,8 @@ TEST_F(BlockWriterTest, FailedWriteStopsTheRun) {
 
 // Each format's long runs, made by workers, against the same picture made
 // in one pass on one thread.
-void SameWithWorkersTest(void (*write)(output_stream*, const run_parameters&), int n, int b) {
+template <typename Writer>
+void SameWithWorkersTest(Writer write, int n, int b) {
   const run_parameters params = parameters(n, b);
   set_block_worker_count(0);
   const std::string alone = written([&](output_stream* out) { write(out, params); });
