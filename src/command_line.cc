@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -11,6 +12,7 @@
 
 #include "dot_writer.h"
 #include "gastex_writer.h"
+#include "hundredths_text.h"
 #include "tikz_writer.h"
 
 converted_number convert_number(std::string_view text) {
@@ -49,28 +51,27 @@ double convert_length(std::string_view text) {
   for (const unit& u : units) {
     if (text.size() <= u.name.size() || !text.ends_with(u.name)) continue;
     const std::string_view number = text.substr(0, text.size() - u.name.size());
-    double value = 0;
-    double scale = 1;
-    bool point = false;
-    bool digits = false;
+    // Digits with at most one point: no sign, exponent or other spelling
+    // that from_chars would also take.
+    std::size_t points = 0;
+    std::size_t digits = 0;
     for (const char c : number) {
-      if (c == '.' && !point) {
-        point = true;
+      if (c == '.') {
+        ++points;
       } else if (c >= '0' && c <= '9') {
-        digits = true;
-        // Past a dozen significant digits nothing measurable changes.
-        if (value < 1e12) {
-          if (point) scale /= 10;
-          value = point ? value + (c - '0') * scale : value * 10 + (c - '0');
-        }
+        ++digits;
       } else {
         return 0;
       }
     }
+    if (digits == 0 || points > 1) return 0;
+    double value = 0;
+    const auto read = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (read.ec != std::errc() || read.ptr != number.data() + number.size()) return 0;
     const double mm = value * u.mm;
-    // TeX's largest dimension is 16383.99998 pt.
+    // TeX's largest dimension is just under 16384 pt.
     constexpr double largest_mm = 16383 * 25.4 / 72.27;
-    return digits && mm > 0 && mm <= largest_mm ? mm : 0;
+    return mm > 0 && mm <= largest_mm ? mm : 0;
   }
   return 0;
 }
@@ -431,6 +432,12 @@ void put_mm(output_stream* out, double mm) {
   commit_output(out, append_decimal(p, static_cast<std::uint32_t>(std::ceil(mm - 1e-6))));
 }
 
+// A length asked for, to a tenth of a millimetre.
+void put_tenths_mm(output_stream* out, double mm) {
+  char* p = ensure_room(out, write_position(out), max_hundredths_store);
+  commit_output(out, append_hundredths(p, std::round(mm * 10) / 10));
+}
+
 }  // namespace
 
 void write_picture_notes(output_stream* err, std::string_view invocation_name,
@@ -452,11 +459,11 @@ void write_picture_notes(output_stream* err, std::string_view invocation_name,
     put_mm(err, notes.height_mm);
     put_text(err, " mm tall, more than the ");
     if (notes.asked_width_mm > 0) {
-      put_mm(err, notes.asked_width_mm);
+      put_tenths_mm(err, notes.asked_width_mm);
       put_text(err, notes.asked_height_mm > 0 ? " by " : " mm width");
     }
     if (notes.asked_height_mm > 0) {
-      put_mm(err, notes.asked_height_mm);
+      put_tenths_mm(err, notes.asked_height_mm);
       put_text(err, notes.asked_width_mm > 0 ? " mm" : " mm height");
     }
     put_text(err, " asked: its states and labels need that room\n");

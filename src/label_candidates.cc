@@ -123,7 +123,7 @@ double largest_radius(const search_state& state) {
 bool line_is_clear(search_state* state, std::size_t i) {
   const layout_edge& edge = state->layout->edges[i];
   const std::vector<layout_point>& points = state->edges[i].line.points;
-  const double reach = largest_radius(*state) + passing_clearance_mm;
+  const double reach = largest_radius(*state) + state->margins.passing;
   bool clear = true;
   for (std::size_t s = 1; s < points.size() && clear; ++s) {
     const layout_point a = points[s - 1];
@@ -134,7 +134,7 @@ bool line_is_clear(search_state* state, std::size_t i) {
                 for (const std::uint32_t v : cell) {
                   const auto state_number = static_cast<std::int32_t>(v);
                   if (state_number == edge.source || state_number == edge.target) continue;
-                  const double least = state->node_radii[v] + passing_clearance_mm;
+                  const double least = state->node_radii[v] + state->margins.passing;
                   if (point_segment_distance2(state->node_centres[v], a, b) < least * least) {
                     clear = false;
                   }
@@ -152,7 +152,7 @@ bool line_is_clear(search_state* state, std::size_t i) {
 
 place_check check_place(search_state* state, std::size_t i, const layout_box& box) {
   ++state->work;
-  const double node_reach = largest_radius(*state) + node_clearance_mm;
+  const double node_reach = largest_radius(*state) + state->margins.node;
   bool free = true;
   for_cells(
       state->nodes,
@@ -160,7 +160,7 @@ place_check check_place(search_state* state, std::size_t i, const layout_box& bo
       {box.centre.x + box.half_width + node_reach, box.centre.y + box.half_height + node_reach},
       [&](const std::vector<std::uint32_t>& cell) {
         for (const std::uint32_t v : cell) {
-          const double least = state->node_radii[v] + node_clearance_mm;
+          const double least = state->node_radii[v] + state->margins.node;
           if (point_box_distance2(state->node_centres[v], box) < least * least) free = false;
         }
       });
@@ -182,7 +182,7 @@ place_check check_place(search_state* state, std::size_t i, const layout_box& bo
   }
   const double own = std::sqrt(own2);
   if (own < own_line_clearance_mm || own >= own_line_reach_mm) return {};
-  const double least = std::max(line_clearance_mm, own + nearer_margin_mm);
+  const double least = std::max(state->margins.line, own + state->margins.nearer);
   // Other lines keep out of the box grown by `least` (square corners: a
   // little stricter than the distance, and much cheaper).
   layout_box grown = box;
@@ -362,14 +362,14 @@ std::vector<std::size_t> blocking_lines(search_state* state, std::size_t i) {
 
 bool off_nodes(search_state* state, const layout_box& box) {
   bool free = true;
-  const double node_reach = largest_radius(*state) + node_clearance_mm;
+  const double node_reach = largest_radius(*state) + state->margins.node;
   for_cells(
       state->nodes,
       {box.centre.x - box.half_width - node_reach, box.centre.y - box.half_height - node_reach},
       {box.centre.x + box.half_width + node_reach, box.centre.y + box.half_height + node_reach},
       [&](const std::vector<std::uint32_t>& cell) {
         for (const std::uint32_t v : cell) {
-          const double least = state->node_radii[v] + node_clearance_mm;
+          const double least = state->node_radii[v] + state->margins.node;
           if (point_box_distance2(state->node_centres[v], box) < least * least) free = false;
         }
       });
@@ -388,7 +388,7 @@ bool place_off_nodes_and_labels(search_state* state, std::size_t i,
       [&](const layout_box& trial, double cost) {
         if (cost >= best_cost || !off_nodes(state, trial)) return;
         for (const layout_box& other : placed) {
-          if (box_gap(trial, other) < between_labels_mm) return;
+          if (box_gap(trial, other) < state->margins.between) return;
         }
         best_cost = cost;
         box->centre = trial.centre;

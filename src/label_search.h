@@ -36,6 +36,18 @@ inline constexpr double passing_clearance_mm = 0.3;   // from a line to a node i
 inline constexpr double crowd_reach_mm = 1.2;  // other lines this much nearer than allowed cost
 inline constexpr double label_gaps_mm[] = {label_gap_mm, label_gap_mm + 0.6, label_gap_mm + 1.4};
 
+// How far labels keep from what they must not touch. The search asks for
+// the full margins first; where they leave no solution, for slim ones,
+// which still keep every rule with a tenth of a millimetre to spare.
+struct search_margins {
+  double node = node_clearance_mm;
+  double line = line_clearance_mm;
+  double between = between_labels_mm;
+  double nearer = nearer_margin_mm;
+  double passing = passing_clearance_mm;
+};
+inline constexpr search_margins slim_margins = {0.2, 0.25, 0.2, 0.15, 0.15};
+
 inline constexpr std::size_t chunk_segments = 4;
 
 struct drawn_line {
@@ -97,6 +109,7 @@ struct search_state {
   double frame_right = 0;
   // Some label found no place off the nodes and the other labels.
   bool stranded = false;
+  search_margins margins;
 };
 
 // Whether a label of edge i at `box` keeps off nodes and lines and lies

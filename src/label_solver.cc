@@ -17,7 +17,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 // per label, how often it had no candidate left.
 class label_assignment {
  public:
-  explicit label_assignment(const search_state& state) {
+  explicit label_assignment(const search_state& state) : between_(state.margins.between) {
     const std::size_t labels = state.candidates.size();
     std::vector<layout_box> boxes;
     layout_point low = {infinity, infinity};
@@ -50,14 +50,13 @@ class label_assignment {
         cell.push_back(static_cast<std::uint32_t>(g));
       });
     }
-    const double reach = 2 * widest + between_labels_mm;
+    const double reach = 2 * widest + between_;
     for (std::size_t a = 0; a < owner_.size(); ++a) {
       const layout_point at = boxes[a].centre;
       for_cells(grid, {at.x - reach, at.y - reach}, {at.x + reach, at.y + reach},
                 [&](const std::vector<std::uint32_t>& cell) {
                   for (const std::uint32_t b : cell) {
-                    if (b > a && owner_[b] != owner_[a] &&
-                        box_gap(boxes[a], boxes[b]) < between_labels_mm) {
+                    if (b > a && owner_[b] != owner_[a] && box_gap(boxes[a], boxes[b]) < between_) {
                       conflicts_[a].push_back(b);
                       conflicts_[b].push_back(a);
                     }
@@ -116,6 +115,7 @@ class label_assignment {
   std::vector<bool> placed_;
   std::vector<int> stuck_;
   long budget_ = 0;
+  double between_ = 0;  // the least gap between two labels
 };
 
 // The other turns to try for edge i, nearest first.
@@ -401,7 +401,7 @@ bool search_labels(search_state* state, long repair_budget) {
       layout_box trial = box;
       trial.centre = c.centre;
       if (std::all_of(placed.begin(), placed.end(), [&](const layout_box& other) {
-            return box_gap(trial, other) >= between_labels_mm;
+            return box_gap(trial, other) >= state->margins.between;
           })) {
         box.centre = c.centre;
         found_place = true;

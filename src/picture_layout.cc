@@ -107,7 +107,8 @@ void judge_labels(search_state* state) {
     const layout_box& box = layout->edges[i].label_box;
     bool on_label = false;
     for (std::size_t j = 0; j < labels; ++j) {
-      if (j != i && box_gap(box, layout->edges[j].label_box) < between_labels_mm) on_label = true;
+      if (j != i && box_gap(box, layout->edges[j].label_box) < state->margins.between)
+        on_label = true;
     }
     const bool on_node = !off_nodes(state, box);
     if (on_label || on_node) hard = false;
@@ -123,6 +124,7 @@ void judge_labels(search_state* state) {
 struct whole_options {
   double wrap_mm = 0;
   long repair_budget = repair_work;
+  search_margins margins;
 };
 
 // Lays out every edge of a small picture and searches its labels.
@@ -155,6 +157,7 @@ void lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   }
   search_state state;
   state.layout = layout;
+  state.margins = options.margins;
   for (std::int32_t v = 0; v < n; ++v) {
     state.node_centres.push_back(node_centre(*layout, v));
     state.node_radii.push_back(border_radius(*layout, v));
@@ -380,8 +383,7 @@ picture_layout make_picture_layout(const run_parameters& params,
   // than what makes a picture readable, and never so small that nodes
   // crowd.
   const double aim_width = sized ? width : max_width_mm;
-  const double largest =
-      sized ? 1.5 * preferred_unit : std::max(preferred_unit, max_width_mm / 140);
+  const double largest = 1.5 * preferred_unit;
   const auto fitting_unit = [&](double w, double h) {
     picture_layout probe = layout;
     place_nodes(largest, &probe);
@@ -408,7 +410,8 @@ picture_layout make_picture_layout(const run_parameters& params,
                                 : std::hypot(node_centre(probe, 1).x - node_centre(probe, 0).x,
                                              node_centre(probe, 1).y - node_centre(probe, 0).y);
     const double needed = layout.accepting_radius + layout.node_radius + widest + 4;
-    double unit = std::max(smallest, std::min(ceiling, needed / chord));
+    // (A single state's place does not matter: it keeps the usual one.)
+    double unit = n == 1 ? preferred_unit : std::max(smallest, std::min(ceiling, needed / chord));
     attempt(unit, options);
     while (!done() && unit < ceiling) {
       unit = std::min(ceiling, 1.25 * unit);
@@ -454,8 +457,13 @@ picture_layout make_picture_layout(const run_parameters& params,
     }
   }
   if (done()) return best;
-  // Long labels break onto lines.
+  // Slimmer margins leave more places.
   const double best_unit = best.unit;
+  options.margins = slim_margins;
+  options.repair_budget = repair_work / 4;
+  attempt(best_unit, options);
+  if (done()) return best;
+  // Long labels break onto lines.
   const bool long_labels = std::any_of(
       automaton.labels.begin(), automaton.labels.end(),
       [](const std::string& label) { return 2 * label_half_width(label) > wrap_width_mm; });
