@@ -127,8 +127,9 @@ struct whole_options {
   search_margins margins;
 };
 
-// Lays out every edge of a small picture and searches its labels.
-void lay_out_whole(const residue_automaton& automaton, const whole_options& options,
+// Lays out every edge of a small picture and searches its labels. Returns
+// the work the search did.
+long lay_out_whole(const residue_automaton& automaton, const whole_options& options,
                    picture_layout* layout) {
   const std::int32_t n = layout->coset_size;
   layout->edges.clear();
@@ -226,6 +227,7 @@ void lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   }
   layout->labels_clear = search_labels(&state, options.repair_budget);
   judge_labels(&state);
+  const long work = state.work;
 
   // The box around everything drawn.
   low = {infinity, infinity};
@@ -250,6 +252,7 @@ void lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   }
   layout->lower_left = low;
   layout->upper_right = high;
+  return work;
 }
 
 // Includes the curve's ends and extremes in the box from *low to *high.
@@ -361,14 +364,16 @@ picture_layout make_picture_layout(const run_parameters& params,
   };
   // Tries are ranked: labels off nodes and each other, then fitting what is
   // asked (an article's line by default), then readable, then fewer labels
-  // astray. The first of equals is kept.
+  // astray, then less beyond the size asked. The first of equals is kept.
   const double fit_width = sized ? width : text_width_mm;
   // Among pictures that are not yet done, those within the width aimed at
   // (which an article's line holds with the space after the picture).
   const double rank_width = sized ? width : max_width_mm + 0.5;
   const auto rank_of = [&](const picture_layout& l) {
+    const double overflow = std::max({0.0, l.upper_right.x - l.lower_left.x - rank_width,
+                                      l.upper_right.y - l.lower_left.y - height});
     return std::tuple{l.hard_rules_hold, fits(l, rank_width, height), l.labels_clear,
-                      -l.labels_astray};
+                      -l.labels_astray, -overflow};
   };
   picture_layout best;
   bool have_best = false;
@@ -397,6 +402,29 @@ picture_layout make_picture_layout(const run_parameters& params,
     lay_out_whole(automaton, how, &layout);
     consider(layout);
   };
+  // The tries after the first share a fixed amount of search work, so that
+  // the hardest pictures take about as long as one full search more.
+  long spare_work = repair_work / 2;
+  const auto extra_attempt = [&](double unit, whole_options how) {
+    how.repair_budget = std::min(how.repair_budget, spare_work);
+    place_nodes(unit, &layout);
+    const long work = lay_out_whole(automaton, how, &layout);
+    spare_work = std::max(0L, spare_work - work / 4);
+    consider(layout);
+  };
+  const auto size_of = [](const picture_layout& l) {
+    return layout_point{l.upper_right.x - l.lower_left.x, l.upper_right.y - l.lower_left.y};
+  };
+  // Tries at `unit`, and where the labels push the picture past what is
+  // aimed at, at a unit smaller by the excess, up to twice.
+  const auto fitted_attempt = [&](double unit, const whole_options& how) {
+    for (int round = 0; round < 3; ++round) {
+      extra_attempt(unit, how);
+      if (fits(layout, aim_width, height) || unit <= smallest) break;
+      unit = std::max(smallest,
+                      std::min(unit, unit_for(layout, size_of(layout), aim_width, height)) - 0.005);
+    }
+  };
   if (n <= 3) {
     // One to three states need no more room than their labels: the
     // neighbours' chord holds the nodes and the widest label between them.
@@ -416,7 +444,7 @@ picture_layout make_picture_layout(const run_parameters& params,
     while (!done() && unit < ceiling) {
       unit = std::min(ceiling, 1.25 * unit);
       options.repair_budget = repair_work / 4;
-      attempt(unit, options);
+      extra_attempt(unit, options);
     }
   } else if (!sized) {
     // Shrink the unit until the picture fits the text width, as far as the
@@ -433,35 +461,19 @@ picture_layout make_picture_layout(const run_parameters& params,
     }
     if (done()) return best;
     // Dense pictures get all the line's width.
-    if (ceiling > 1.01 * best.unit) {
-      options.repair_budget = repair_work / 2;
-      attempt(ceiling, options);
-      // Labels moved out beyond where the rows put them.
-      const double w = layout.upper_right.x - layout.lower_left.x;
-      const double span_per_unit = node_span_per_unit(layout).x;
-      if (w > max_width_mm && span_per_unit > 0) {
-        attempt(std::max(smallest, layout.unit - (w - max_width_mm + 0.5) / span_per_unit),
-                options);
-      }
-    }
+    if (ceiling > 1.01 * best.unit) fitted_attempt(ceiling, options);
   } else {
-    double unit = ceiling;
-    for (int round = 0; round < 3; ++round) {
-      attempt(unit, options);
-      if (fits(layout, width, height) || unit <= smallest) break;
-      // Labels moved out beyond where the rows put them.
-      const layout_point size = {layout.upper_right.x - layout.lower_left.x,
-                                 layout.upper_right.y - layout.lower_left.y};
-      unit = std::max(smallest, std::min(unit, unit_for(layout, size, width, height)) - 0.005);
-      options.repair_budget = repair_work / 4;
+    attempt(ceiling, options);
+    if (!fits(layout, width, height) && ceiling > smallest) {
+      fitted_attempt(std::max(smallest, unit_for(layout, size_of(layout), width, height) - 0.005),
+                     options);
     }
   }
   if (done()) return best;
   // Slimmer margins leave more places.
-  const double best_unit = best.unit;
   options.margins = slim_margins;
   options.repair_budget = repair_work / 4;
-  attempt(best_unit, options);
+  fitted_attempt(best.unit, options);
   if (done()) return best;
   // Long labels break onto lines.
   const bool long_labels = std::any_of(
@@ -469,16 +481,15 @@ picture_layout make_picture_layout(const run_parameters& params,
       [](const std::string& label) { return 2 * label_half_width(label) > wrap_width_mm; });
   if (long_labels) {
     options.wrap_mm = wrap_width_mm;
-    options.repair_budget = repair_work / 4;
-    attempt(best_unit, options);
+    fitted_attempt(best.unit, options);
     if (done()) return best;
   }
   // Where labels still lie on nodes or each other, the picture grows.
-  double unit = best_unit;
+  double unit = best.unit;
   for (int round = 0; round < 12 && !best.hard_rules_hold; ++round) {
     unit *= 1.25;
     options.repair_budget = repair_work / 20;
-    attempt(unit, options);
+    extra_attempt(unit, options);
   }
   return best;
 }
