@@ -46,7 +46,7 @@ struct search_margins {
   double nearer = nearer_margin_mm;
   double passing = passing_clearance_mm;
 };
-inline constexpr search_margins slim_margins = {0.2, 0.25, 0.2, 0.15, 0.15};
+inline constexpr search_margins slim_margins = {0.2, 0.25, 0.2, 0.25, 0.15};
 
 inline constexpr std::size_t chunk_segments = 4;
 

@@ -20,6 +20,7 @@
 #include "dot_writer.h"
 #include "layout_rules.h"
 #include "picture_layout.h"
+#include "readable_tables.h"
 #include "test_support.h"
 
 namespace {
@@ -87,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"10", "10", "\\{}%#$&_^~"},
                       std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"},
                       // Labels N,\ (a backslash before the closing quote), " and n.
-                      std::vector<std::string>{"3", "4", "N\"n\\"}),
+                      std::vector<std::string>{"3", "4", "N\"n\\"},
+                      // Long labels on several lines, at a slide's size.
+                      std::vector<std::string>{
+                          "--height=6cm", "3", "62",
+                          "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"}),
     [](const auto& info) { return picture_name(info.param); });
 
 // ---- A small JSON reader, for Graphviz's -Tjson --------------------------
@@ -481,16 +486,25 @@ TEST(GraphvizRouted, RoutedEdgesRenderSilently) {
   }
 }
 
-class PromiseTest : public ::testing::TestWithParam<std::pair<int, int>> {};
+// A picture of the tables: base, n, and the height asked (0 for none).
+struct table_picture {
+  int base = 2;
+  int n = 1;
+  double height_mm = 0;
+};
+
+class PromiseTest : public ::testing::TestWithParam<table_picture> {};
 
 // What Graphviz made of the graph is the layout's picture, and keeps the
 // layout's promise when its own circles, lines, arrowheads and label
 // widths are measured.
 TEST_P(PromiseTest, GraphvizDrawsAReadablePicture) {
   REQUIRE_GRAPHVIZ();
-  const auto [b, n] = GetParam();
+  const table_picture picture = GetParam();
+  run_parameters params = parameters(picture.n, picture.base);
+  params.height_mm = picture.height_mm;
   rendered_graph rendered;
-  render_json(parameters(n, b), &rendered);
+  render_json(params, &rendered);
   if (HasFatalFailure()) return;
   DrawnAsLaidOut(rendered.graphviz, rendered.layout);
   LabelsFitTheirBoxes(rendered.graphviz, rendered.layout);
@@ -523,18 +537,22 @@ TEST(GraphvizLabels, EveryPrintableSymbolFitsItsBox) {
   }
 }
 
-std::vector<std::pair<int, int>> promised_pictures() {
-  std::vector<std::pair<int, int>> pictures;
-  for (const auto& [b, largest] : {std::pair{2, 24}, std::pair{3, 12}, std::pair{10, 6}}) {
-    for (int n = 1; n <= largest; ++n) pictures.emplace_back(b, n);
+std::vector<table_picture> promised_pictures() {
+  std::vector<table_picture> pictures;
+  for (const auto& [b, largest] : readable_at_default_size) {
+    for (int n = 1; n <= largest; ++n) pictures.push_back({b, n, 0});
+  }
+  for (const auto& [b, largest] : readable_in_6cm) {
+    for (int n = 1; n <= largest; ++n) pictures.push_back({b, n, 60});
   }
   return pictures;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PromiseTest, ::testing::ValuesIn(promised_pictures()),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-                           return "base" + std::to_string(info.param.first) + "_n" +
-                                  std::to_string(info.param.second);
+                         [](const ::testing::TestParamInfo<table_picture>& info) {
+                           return "base" + std::to_string(info.param.base) + "_n" +
+                                  std::to_string(info.param.n) +
+                                  (info.param.height_mm > 0 ? "_6cm" : "");
                          });
 
 }  // namespace
