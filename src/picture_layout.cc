@@ -272,7 +272,9 @@ void include_curve(const layout_curve& c, layout_point* low, layout_point* high)
 
 // The size of the picture as its rows draw it, before any search: within
 // a few millimetres of the searched one, and cheap, to choose a unit by.
-layout_point row_box_size(const residue_automaton& automaton, const picture_layout& layout) {
+// Labels wider than wrap_mm (if nonzero) count with their wrapped size.
+layout_point row_box_size(const residue_automaton& automaton, const picture_layout& layout,
+                          double wrap_mm = 0) {
   layout_point low = {infinity, infinity};
   layout_point high = {-infinity, -infinity};
   const auto include = [&](layout_point p, double rx, double ry) {
@@ -292,7 +294,21 @@ layout_point row_box_size(const residue_automaton& automaton, const picture_layo
     for (std::int32_t i = 0; i < edges.count; ++i) {
       const layout_edge& edge = edges.edges[i];
       include_curve(edge.curve, &low, &high);
-      include(edge.label_box.centre, edge.label_box.half_width, edge.label_box.half_height);
+      layout_box box = edge.label_box;
+      if (wrap_mm > 0 && 2 * (box.half_width - label_clearance_mm) > wrap_mm) {
+        std::vector<std::uint32_t> breaks;
+        double widest = 0;
+        const std::int32_t lines = wrap_label(edge.label, wrap_mm, &breaks, &widest);
+        // The box keeps its side of the curve: it shrinks toward the curve
+        // across and grows away from it.
+        const double half_width = 0.5 * widest + label_clearance_mm;
+        const double half_height = label_half_height(lines);
+        box.centre.y +=
+            (box.centre.y > edge.curve.from.y ? 1 : -1) * (half_height - box.half_height);
+        box.half_width = half_width;
+        box.half_height = half_height;
+      }
+      include(box.centre, box.half_width, box.half_height);
     }
   }
   return {high.x - low.x, high.y - low.y};
@@ -389,10 +405,10 @@ picture_layout make_picture_layout(const run_parameters& params,
   // crowd.
   const double aim_width = sized ? width : max_width_mm;
   const double largest = 1.5 * preferred_unit;
-  const auto fitting_unit = [&](double w, double h) {
+  const auto fitting_unit = [&](double w, double h, double wrap_mm = 0) {
     picture_layout probe = layout;
     place_nodes(largest, &probe);
-    const double unit = unit_for(probe, row_box_size(automaton, probe), w, h);
+    const double unit = unit_for(probe, row_box_size(automaton, probe, wrap_mm), w, h);
     return std::max(smallest, std::min(largest, unit));
   };
   const double ceiling = fitting_unit(aim_width, height);
@@ -481,7 +497,17 @@ picture_layout make_picture_layout(const run_parameters& params,
       [](const std::string& label) { return 2 * label_half_width(label) > wrap_width_mm; });
   if (long_labels) {
     options.wrap_mm = wrap_width_mm;
-    fitted_attempt(best.unit, options);
+    double unit = n == 1 ? preferred_unit : fitting_unit(aim_width, height, wrap_width_mm);
+    fitted_attempt(unit, options);
+    if (done()) return best;
+    // Wrapped labels may need more room than the size asked to keep off the
+    // states and each other.
+    unit = layout.unit;
+    for (int round = 0; round < 12 && !layout.hard_rules_hold; ++round) {
+      unit *= 1.25;
+      options.repair_budget = repair_work / 20;
+      extra_attempt(unit, options);
+    }
     if (done()) return best;
   }
   // Where labels still lie on nodes or each other, the picture grows.

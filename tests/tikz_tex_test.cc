@@ -83,7 +83,7 @@ void TypesetAll(const std::string& directory, const std::vector<tex_run>& runs) 
 // label as a plain node, without circles, curves or arrows.
 std::string text_only(const std::string& fragment) {
   static const std::regex state_node(R"(\\node\[state[^\]]*\] \(q[0-9]+\) (at .*))");
-  static const std::regex edge(R"(\\draw\[->\] .* node (at \(.*)\}; % .*)");
+  static const std::regex edge(R"(\\draw\[->\] .* node(\[align=center\])? (at \(.*)\}; % .*)");
   static const std::regex start_arrow(R"(\\draw\[->\] \([^)]*\) -- .*)");
   std::string text;
   for (const std::string& line : text_lines(fragment)) {
@@ -91,7 +91,7 @@ std::string text_only(const std::string& fragment) {
     if (std::regex_match(line, match, state_node)) {
       text += "\\node " + match[1].str() + "\n";
     } else if (std::regex_match(line, match, edge)) {
-      text += "\\node " + match[1].str() + "};\n";
+      text += "\\node" + match[1].str() + " " + match[2].str() + "};\n";
     } else if (!std::regex_match(line, start_arrow)) {
       text += line + "\n";
     }
