@@ -1015,11 +1015,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (e.kind != outcome::draw || e.format == "gastex") {
         expect(result.err.empty(), "a successful run writes nothing on standard error");
       } else {
+        // (The name itself may hold a line feed.)
+        const std::string head = entries[0] + ": ";
         for (std::size_t at = 0; at < result.err.size();) {
-          const std::size_t end = result.err.find('\n', at);
+          expect(result.err.compare(at, head.size(), head) == 0, "a remark begins with the name");
+          const std::size_t end = result.err.find('\n', at + head.size());
           expect(end != std::string::npos, "remarks end with a line feed");
-          expect(result.err.compare(at, entries[0].size() + 2, entries[0] + ": ") == 0,
-                 "a remark begins with the name");
           at = end + 1;
         }
       }
