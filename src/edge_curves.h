@@ -63,13 +63,14 @@ inline constexpr double control_factor = 0.3915;
 // back fields just stored stalled the row path.
 [[gnu::always_inline]] inline void make_loop(layout_point centre, double radius,
                                              layout_point outward, double half_width,
-                                             double half_height, layout_edge* edge) {
+                                             double half_height, double loop_reach,
+                                             layout_edge* edge) {
   const layout_point out = turned(outward, cos20, sin20);
   const layout_point in = turned(outward, cos20, -sin20);
   const layout_point from = plus_times(centre, radius, out);
   const layout_point to = plus_times(centre, radius, in);
-  edge->curve = {from, plus_times(from, loop_reach_mm, out), plus_times(to, loop_reach_mm, in), to};
-  const double tip = (radius + 0.75 * loop_reach_mm) * cos20;
+  edge->curve = {from, plus_times(from, loop_reach, out), plus_times(to, loop_reach, in), to};
+  const double tip = (radius + 0.75 * loop_reach) * cos20;
   const double reach = tip + box_reach(half_width, half_height, outward) + label_gap_mm;
   edge->label_box = {plus_times(centre, reach, outward), half_width, half_height};
 }

@@ -97,7 +97,7 @@ void redraw(search_state* state, std::size_t i) {
     const layout_point outward =
         turned(outward_of(*state->layout, source), std::cos(angle), std::sin(angle));
     make_loop(source, source_radius, outward, edge.label_box.half_width, edge.label_box.half_height,
-              &edge);
+              state->layout->loop_reach, &edge);
   } else {
     const layout_point target = state->node_centres[static_cast<std::size_t>(edge.target)];
     make_edge(lanes_of(source), source_radius, lanes_of(target),

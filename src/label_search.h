@@ -110,6 +110,9 @@ struct search_state {
   // Some label found no place off the nodes and the other labels.
   bool stranded = false;
   search_margins margins;
+  // Repair even where a quarter of the labels have no place at first, as
+  // small pictures need.
+  bool repair_always = false;
 };
 
 // Whether a label of edge i at `box` keeps off nodes and lines and lies

@@ -327,7 +327,8 @@ bool search_labels(search_state* state, long repair_budget) {
   // Repairs stop after so many rounds or so much work, and do not start
   // where a quarter of the labels have no place: such pictures are beyond
   // reading anyway.
-  const long budget = homeless(*state) > labels / 4 ? 0 : state->work + repair_budget;
+  const long budget =
+      homeless(*state) > labels / 4 && !state->repair_always ? 0 : state->work + repair_budget;
   for (int round = 0; round < 40 && state->work < budget; ++round) {
     std::vector<int> stuck(labels, 0);
     if (homeless(*state) == 0) {

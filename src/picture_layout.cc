@@ -30,7 +30,8 @@ constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;   // the width aimed at
 constexpr double text_width_mm = 122;  // an article's text width
 constexpr double start_length_mm = 6;
-constexpr double wrap_width_mm = 24;  // long labels break into lines about this wide
+constexpr double wrap_width_mm = 24;
+constexpr double compact_loop_reach_mm = 9;  // long labels break into lines about this wide
 
 // Places the nodes with `unit` mm per GasTeX unit (or more, where nodes
 // would crowd) and the start arrow.
@@ -86,8 +87,8 @@ void bound_by_circle(const residue_automaton& automaton, picture_layout* layout)
   for (const std::string& label : automaton.labels) {
     widest_label = std::max(widest_label, label_half_width(label));
   }
-  const double reach = (layout->accepting_radius + 0.75 * loop_reach_mm) * cos20 + label_gap_mm +
-                       2 * std::max(widest_label, label_half_height_mm) + 1;
+  const double reach = (layout->accepting_radius + 0.75 * layout->loop_reach) * cos20 +
+                       label_gap_mm + 2 * std::max(widest_label, label_half_height_mm) + 1;
   const layout_point centre = layout->circle_centre;
   const double radius = layout->circle_radius + reach;
   layout->lower_left = {centre.x - radius, centre.y - radius};
@@ -125,6 +126,7 @@ struct whole_options {
   double wrap_mm = 0;
   long repair_budget = repair_work;
   search_margins margins;
+  bool repair_always = false;
 };
 
 // Lays out every edge of a small picture and searches its labels. Returns
@@ -159,6 +161,7 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   search_state state;
   state.layout = layout;
   state.margins = options.margins;
+  state.repair_always = options.repair_always;
   for (std::int32_t v = 0; v < n; ++v) {
     state.node_centres.push_back(node_centre(*layout, v));
     state.node_radii.push_back(border_radius(*layout, v));
@@ -357,6 +360,9 @@ picture_layout make_picture_layout(const run_parameters& params,
   layout.inverse_coset_size = 1.0 / n;
   place_nodes(preferred_unit, &layout);
   const bool sized = params.width_mm > 0 || params.height_mm > 0;
+  // Pictures of a size asked have smaller loops, which leave the circle
+  // more of the room.
+  if (sized) layout.loop_reach = compact_loop_reach_mm;
   const double width = params.width_mm > 0 ? params.width_mm : infinity;
   const double height = params.height_mm > 0 ? params.height_mm : infinity;
   const double smallest = least_unit(layout);
@@ -486,8 +492,10 @@ picture_layout make_picture_layout(const run_parameters& params,
     }
   }
   if (done()) return best;
-  // Slimmer margins leave more places.
+  // Slimmer margins leave more places, and repairs start however many
+  // labels have none at first.
   options.margins = slim_margins;
+  options.repair_always = true;
   options.repair_budget = repair_work / 4;
   fitted_attempt(best.unit, options);
   if (done()) return best;

@@ -51,6 +51,9 @@ struct picture_layout {
   // State 0's outer (accepting) circle, drawn around its node circle; the
   // curves at state 0 and the start arrow end on it.
   double accepting_radius = 0;
+  // How far a loop's control points lie beyond its node's border: its tip
+  // lies some three quarters of that out.
+  double loop_reach = 12;
   // Millimetres per unit of the GasTeX picture: up to grid_coset_size states
   // sit at its integer coordinates times `unit`, larger pictures exactly on
   // the circle of radius 60 * unit about (70, 70) * unit.
