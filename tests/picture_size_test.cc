@@ -94,7 +94,7 @@ TEST(PictureSize, FitsWhatIsAsked) {
     double height_mm;
   };
   for (const fit_case& c : {fit_case{5, 2, 0, 60}, fit_case{8, 2, 80, 0}, fit_case{5, 3, 60, 60},
-                            fit_case{12, 2, 150, 0}, fit_case{6, 10, 0, 200}}) {
+                            fit_case{12, 2, 150, 0}, fit_case{6, 10, 0, 140}}) {
     SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.base));
     run_parameters params = parameters(c.n, c.base);
     params.width_mm = c.width_mm;
@@ -136,6 +136,7 @@ TEST(PictureSize, SmallPicturesAreSmall) {
 TEST(PictureSize, LongLabelsWrap) {
   const std::string ascii = printable_ascii();
   run_parameters params = parameters(3, 94, ascii);
+  params.width_mm = 100;
   params.height_mm = 60;
   residue_automaton automaton;
   const picture_layout layout = layout_of(params, &automaton);
