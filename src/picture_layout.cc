@@ -424,14 +424,16 @@ picture_layout make_picture_layout(const run_parameters& params,
     lay_out_whole(automaton, how, &layout);
     consider(layout);
   };
-  // The tries after the first share a fixed amount of search work, so that
-  // the hardest pictures take about as long as one full search more.
-  long spare_work = repair_work / 2;
+  // The tries after the first share a fixed amount of work (places
+  // checked and segments looked at, as the search counts it), so that the
+  // hardest pictures take about as long as one full search more; once it is
+  // spent, only the tries that keep labels off states and each other run,
+  // without repairs.
+  long spare_work = repair_work;
   const auto extra_attempt = [&](double unit, whole_options how) {
-    how.repair_budget = std::min(how.repair_budget, spare_work);
+    how.repair_budget = std::min(how.repair_budget, std::max(0L, spare_work));
     place_nodes(unit, &layout);
-    const long work = lay_out_whole(automaton, how, &layout);
-    spare_work = std::max(0L, spare_work - work / 4);
+    spare_work -= lay_out_whole(automaton, how, &layout);
     consider(layout);
   };
   const auto size_of = [](const picture_layout& l) {
@@ -440,7 +442,7 @@ picture_layout make_picture_layout(const run_parameters& params,
   // Tries at `unit`, and where the labels push the picture past what is
   // aimed at, at a unit smaller by the excess, up to twice.
   const auto fitted_attempt = [&](double unit, const whole_options& how) {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 3 && spare_work > 0; ++round) {
       extra_attempt(unit, how);
       if (fits(layout, aim_width, height) || unit <= smallest) break;
       unit = std::max(smallest,
