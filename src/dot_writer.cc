@@ -227,8 +227,9 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
     // A wrapped label's lines, centred, as `\n` sets them.
     std::size_t from = 0;
     for (std::uint32_t b = 0; b <= edge.break_count; ++b) {
-      const std::size_t to =
-          b < edge.break_count ? label_breaks[edge.first_break + b] : edge.label.size();
+      const std::size_t to = b < edge.break_count && label_breaks != nullptr
+                                 ? label_breaks[edge.first_break + b]
+                                 : edge.label.size();
       if (b > 0) p = append_literal(p, "\\n");
       p = append_label(p, edge.label.substr(from, to - from));
       from = to;

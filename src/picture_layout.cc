@@ -363,8 +363,11 @@ picture_layout make_picture_layout(const run_parameters& params,
   // Pictures of a size asked have smaller loops, which leave the circle
   // more of the room.
   if (sized) layout.loop_reach = compact_loop_reach_mm;
-  const double width = params.width_mm > 0 ? params.width_mm : infinity;
-  const double height = params.height_mm > 0 ? params.height_mm : infinity;
+  // What is not asked is unbounded.
+  double width = infinity;
+  double height = infinity;
+  if (params.width_mm > 0) width = params.width_mm;
+  if (params.height_mm > 0) height = params.height_mm;
   const double smallest = least_unit(layout);
   if (std::int64_t{n} * automaton.width > max_searched_edges) {
     layout.placed = false;

@@ -260,7 +260,7 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
     p = append_point(p, edge.curve.control2);
     p = append_literal(p, " .. ");
     p = append_point(p, edge.curve.to);
-    if (edge.break_count == 0) {
+    if (edge.break_count == 0 || label_breaks == nullptr) {
       p = append_literal(p, " node at ");
       p = append_point(p, edge.label_box.centre);
       p = append_literal(p, " {");

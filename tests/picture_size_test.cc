@@ -42,7 +42,7 @@ std::string printable_ascii() {
 std::vector<run_parameters> spread(const std::string& ascii) {
   std::vector<run_parameters> pictures;
   for (int base = 2; base <= 16; ++base) {
-    for (int n = 1; n * std::min(n, base) <= max_searched_edges; n += 1 + n / 4) {
+    for (int n = 1; std::int64_t{n} * std::min(n, base) <= max_searched_edges; n += 1 + n / 4) {
       pictures.push_back(parameters(n, base));
     }
   }
