@@ -515,7 +515,7 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "\n"
            "TikZ and DOT labels of pictures of up to 256 transitions never lie on a state\n"
            "or another label; at the default size every label is also clear of the lines\n"
-           "for base 2 up to 30 states, base 3 up to 16, base 10 up to 7. Where a picture\n"
+           "for base 2 up to 31 states, base 3 up to 16, base 10 up to 7. Where a picture\n"
            "falls short, or grows past the size asked, a line on standard error says so.\n"
            "\n"
            "Exit status: 0 on success; 1 for invalid arguments or a failed write.\n"

@@ -31,7 +31,10 @@ constexpr double max_width_mm = 120;   // the width aimed at
 constexpr double text_width_mm = 122;  // an article's text width
 constexpr double start_length_mm = 6;
 constexpr double wrap_width_mm = 24;
-constexpr double compact_loop_reach_mm = 9;  // long labels break into lines about this wide
+constexpr double compact_loop_reach_mm = 9;
+// The work all tries of one layout may share, the first's included (where
+// it spent less), about a quarter of a second here.
+constexpr long layout_work = 9 * repair_work / 4;  // long labels break into lines about this wide
 
 // Places the nodes with `unit` mm per GasTeX unit (or more, where nodes
 // would crowd) and the start arrow.
@@ -422,17 +425,21 @@ picture_layout make_picture_layout(const run_parameters& params,
   };
   const double ceiling = fitting_unit(aim_width, height);
   whole_options options;
+  long used_work = 0;  // by the first tries
   const auto attempt = [&](double unit, const whole_options& how) {
     place_nodes(unit, &layout);
-    lay_out_whole(automaton, how, &layout);
+    used_work += lay_out_whole(automaton, how, &layout);
     consider(layout);
   };
-  // The tries after the first share a fixed amount of work (places
-  // checked and segments looked at, as the search counts it), so that the
-  // hardest pictures take about as long as one full search more; once it is
-  // spent, only the tries that keep labels off states and each other run,
-  // without repairs.
+  // The tries after the first share what is left of a fixed amount of work
+  // (places checked and segments looked at, as the search counts it), and
+  // at least a quarter of a full search, so that the hardest take about a
+  // quarter of a second; once it is spent, only the tries that keep labels
+  // off states and each other run, without repairs.
   long spare_work = repair_work;
+  const auto share_what_is_left = [&] {
+    spare_work = std::max(repair_work / 4, layout_work - used_work);
+  };
   const auto extra_attempt = [&](double unit, whole_options how) {
     how.repair_budget = std::min(how.repair_budget, std::max(0L, spare_work));
     place_nodes(unit, &layout);
@@ -477,7 +484,7 @@ picture_layout make_picture_layout(const run_parameters& params,
     // Shrink the unit until the picture fits the text width, as far as the
     // nodes allow; a smaller unit may cost the labels their places.
     for (int round = 0; round < 4; ++round) {
-      lay_out_whole(automaton, options, &layout);
+      used_work += lay_out_whole(automaton, options, &layout);
       consider(layout);
       const double w = layout.upper_right.x - layout.lower_left.x;
       if (done() || w <= max_width_mm || layout.unit <= smallest || round == 3) break;
@@ -487,10 +494,16 @@ picture_layout make_picture_layout(const run_parameters& params,
                   &layout);
     }
     if (done()) return best;
-    // Dense pictures get all the line's width.
-    if (ceiling > 1.01 * best.unit) fitted_attempt(ceiling, options);
+    share_what_is_left();
+    // Dense pictures get all the line's width, at first with a short search:
+    // the slimmer margins below are likelier to find a solution.
+    if (ceiling > 1.01 * best.unit) {
+      options.repair_budget = repair_work / 10;
+      fitted_attempt(ceiling, options);
+    }
   } else {
     attempt(ceiling, options);
+    share_what_is_left();
     if (!fits(layout, width, height) && ceiling > smallest) {
       fitted_attempt(std::max(smallest, unit_for(layout, size_of(layout), width, height) - 0.005),
                      options);
@@ -501,7 +514,7 @@ picture_layout make_picture_layout(const run_parameters& params,
   // labels have none at first.
   options.margins = slim_margins;
   options.repair_always = true;
-  options.repair_budget = repair_work / 4;
+  options.repair_budget = repair_work;
   fitted_attempt(best.unit, options);
   if (done()) return best;
   // Long labels break onto lines.
