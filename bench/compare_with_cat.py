@@ -3,11 +3,10 @@
 
 For each shape the tool's output is written once to a file; then the tool and
 `cat FILE` run alternately, after one warm-up each, and the medians, the
-throughput and the ratio tool/cat are printed. Long pictures are made on worker threads, one per processor the tool may
-use (at most eight); `--processors 1` times the tool on a single one.
-Also prints the peak memory
-for n = 10 and n = 10^7 (10^6 for TikZ and DOT) and the start-up cost of
-`moddfa 3` against /bin/true.
+throughput and the ratio tool/cat are printed. The tool runs on one thread;
+`--processors 1` keeps the tool and cat on one processor, so that neither
+gains from the other's. Also prints the peak memory of every format for
+n = 10 and n = 10^7 and the start-up cost of `moddfa 3` against /bin/true.
 
 Usage: bench/compare_with_cat.py [PATH_TO_MODDFA] [--rounds N]
 """
@@ -61,8 +60,7 @@ def main():
                         default=os.path.join(here, "..", "build", "moddfa"))
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--processors", type=int, default=0,
-                        help="run everything on this many processors (default: all); "
-                        "1 shows the tool without its worker threads")
+                        help="run everything on this many processors (default: all)")
     args = parser.parse_args()
     if args.processors > 0:
         # Children inherit the affinity, cat and the tool alike.
@@ -99,18 +97,12 @@ def main():
 
     if not os.path.exists("/usr/bin/time"):
         raise SystemExit("peak memory needs /usr/bin/time (Debian package time)")
-    small = peak_kib([tool, b"10"])
-    large = peak_kib([tool, b"10000000"])
-    print(f"peak memory: n=10 {small} KiB, n=10^7 {large} KiB, "
-          f"difference {large - small} KiB")
-    small = peak_kib([tool, b"--format=tikz", b"10"])
-    large = peak_kib([tool, b"--format=tikz", b"1000000"])
-    print(f"peak memory, tikz: n=10 {small} KiB, n=10^6 {large} KiB, "
-          f"difference {large - small} KiB")
-    small = peak_kib([tool, b"--format=dot", b"10"])
-    large = peak_kib([tool, b"--format=dot", b"1000000"])
-    print(f"peak memory, dot: n=10 {small} KiB, n=10^6 {large} KiB, "
-          f"difference {large - small} KiB")
+    for format_name in (b"gastex", b"tikz", b"dot"):
+        option = b"--format=" + format_name
+        small = peak_kib([tool, option, b"10"])
+        large = peak_kib([tool, option, b"10000000"])
+        print(f"peak memory, {format_name.decode()}: n=10 {small} KiB, n=10^7 {large} KiB, "
+              f"difference {large - small} KiB")
 
     starts = 200
     tool_start = statistics.median(run([tool, b"3"])[0] for _ in range(starts))

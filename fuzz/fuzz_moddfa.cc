@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -34,6 +35,7 @@
 #include "dot_writer.h"
 #include "gastex_writer.h"
 #include "output_stream.h"
+#include "picture_formats.h"
 #include "picture_layout.h"
 #include "routed_edges.h"
 #include "run_parameters.h"
@@ -79,7 +81,7 @@ enum class outcome { silent, failure, help, version, draw };
 struct expectation {
   outcome kind = outcome::failure;
   std::string message;  // for a failure: all of standard error
-  std::string format = "gastex";
+  std::string format{picture_formats().front().name};
   bool standalone = false;
   double width_mm = 0;
   double height_mm = 0;
@@ -122,16 +124,35 @@ expectation judge(const std::vector<std::string>& args) {
   const std::string& name = args[0];
   const std::string head = name + " ERROR: ";
   const std::string try_help = "\nTry '" + name + " --help' for more information.\n";
-  const std::string formats = "gastex, tikz or dot";
+  // The names as the table lists them: "a, b or c".
+  std::string formats;
+  const std::span<const picture_format> table = picture_formats();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (i > 0) formats += i + 1 == table.size() ? " or " : ", ";
+    formats += table[i].name;
+  }
 
   std::string option_error;  // the first one's message
   auto note = [&](const std::string& message) {
     if (option_error.empty()) option_error = message;
   };
+  // Every format given is checked where it is given; the last valid one is
+  // drawn.
+  auto take_format = [&](const std::string& option, const std::string& value) {
+    if (value.empty()) {
+      note(head + option + " needs a format: " + formats + "\n");
+    } else if (std::none_of(table.begin(), table.end(),
+                            [&](const picture_format& f) { return f.name == value; })) {
+      note(head + "unknown format " + value + "; the formats are " + formats + "\n");
+    } else {
+      e.format = value;
+    }
+  };
   // A format in the next entry, unless that looks like an option itself.
   auto format_from_next = [&](std::size_t* i, const std::string& option) {
     if (*i + 1 < args.size() && !starts_with(args[*i + 1], "-")) {
-      e.format = args[++*i];
+      ++*i;
+      take_format(option, args[*i]);
     } else {
       note(head + option + " needs a format: " + formats + "\n");
     }
@@ -176,10 +197,8 @@ expectation judge(const std::vector<std::string>& args) {
       } else if (key == "--format") {
         if (equals == std::string::npos) {
           format_from_next(&i, key);
-        } else if (equals + 1 == arg.size()) {
-          note(head + key + " needs a format: " + formats + "\n");
         } else {
-          e.format = arg.substr(equals + 1);
+          take_format(key, arg.substr(equals + 1));
         }
       } else if (key != "--help" && key != "--version" && key != "--standalone") {
         note(head + "unknown option " + arg + try_help);
@@ -193,7 +212,7 @@ expectation judge(const std::vector<std::string>& args) {
         const char letter = arg[j];
         if (letter == 'f') {
           if (j + 1 < arg.size()) {
-            e.format = arg.substr(j + 1);
+            take_format("-f", arg.substr(j + 1));
           } else {
             format_from_next(&i, "-f");
           }
@@ -217,10 +236,6 @@ expectation judge(const std::vector<std::string>& args) {
   e.kind = outcome::failure;
   if (!option_error.empty()) {
     e.message = option_error;
-    return e;
-  }
-  if (e.format != "gastex" && e.format != "tikz" && e.format != "dot") {
-    e.message = head + "unknown format " + e.format + "; the formats are " + formats + "\n";
     return e;
   }
   if (version) {
@@ -317,7 +332,7 @@ std::string written_picture(const expectation& e, bool standalone, bool routed) 
   } else if (e.format == "dot") {
     write_dot_graph_routed(out.get(), params, routed);
   } else {
-    write_gastex_picture(out.get(), params);
+    find_picture_format(e.format)->write(out.get(), params);
   }
   flush_output(out.get());
   return text;
@@ -590,6 +605,7 @@ void check_tikz(const std::string& text, const expectation& e,
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     expect(c == '\n' || (byte >= 32 && byte != 127), "tikz: no control character stands raw");
+    expect(byte < 128, "tikz: no byte above 127 stands raw");
   }
   const std::vector<std::string> environments = tex_environments(text);
   const std::vector<std::string> picture_only = {"+tikzpicture", "-tikzpicture"};
@@ -845,6 +861,27 @@ struct dot_parser {
   }
 };
 
+// The text a DOT label shows for a label's bytes: control bytes and 127 in
+// caret notation, 0x80 to 0x9F as ^^ and two hex digits, the rest as they
+// are (read as Latin-1).
+std::string dot_shown(std::string_view label) {
+  std::string shown;
+  for (const char c : label) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      shown += '^';
+      shown += byte == 127 ? '?' : static_cast<char>(byte + 64);
+    } else if (byte >= 0x80 && byte <= 0x9F) {
+      shown += "^^";
+      shown += "0123456789abcdef"[byte >> 4];
+      shown += "0123456789abcdef"[byte & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // The text a label shows: a DOT string whose only escapes are \" and \\
 // (any other backslash would be a Graphviz label escape such as \n or \N).
 bool dot_label_text(const dot_token& value, std::string* text) {
@@ -869,6 +906,11 @@ void check_dot(const std::string& text, const expectation& e,
                const std::vector<expected_edge>& edges, bool routed) {
   if (e.standalone) {
     expect(text == written_picture(e, false, routed), "dot: --standalone changes nothing");
+  }
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    expect(c == '\n' || (byte >= 32 && byte != 127 && (byte < 0x80 || byte > 0x9F)),
+           "dot: no control character stands raw");
   }
   std::vector<dot_token> tokens;
   expect(dot_tokens(text, &tokens), "dot: the text is made of DOT tokens");
@@ -928,6 +970,7 @@ void check_dot(const std::string& text, const expectation& e,
   }
   expect(start_edges == 1, "dot: one start edge, from the start point to state 0");
   std::vector<expected_edge> wanted = edges;
+  for (expected_edge& edge : wanted) edge.label = dot_shown(edge.label);
   std::sort(wanted.begin(), wanted.end());
   std::sort(drawn.begin(), drawn.end());
   expect(drawn == wanted, "dot: one edge per label, joining its states, with its symbols");
@@ -1029,8 +1072,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (e.kind == outcome::help) {
     expect(starts_with(result.out, "Usage: " + entries[0] + " ") && ends_with(result.out, "\n"),
            "help begins with the usage line");
-    for (const char* format : {"gastex", "tikz", "dot"}) {
-      expect(result.out.find(format) != std::string::npos, "help names every format");
+    for (const picture_format& format : picture_formats()) {
+      expect(result.out.find(format.name) != std::string::npos, "help names every format");
     }
     return 0;
   }
@@ -1043,7 +1086,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_gastex(result.out, e, edges);
     return 0;
   }
-  const bool routed = edges_are_routed(e.n, e.b);
+  if (e.format != "tikz" && e.format != "dot") {
+    // A format with no judge of its own here yet: a whole text, and one
+    // that a fragment-free format writes alike with --standalone.
+    expect(!result.out.empty() && result.out.back() == '\n', "a picture ends its last line");
+    if (e.standalone && !find_picture_format(e.format)->has_standalone) {
+      expect(result.out == written_picture(e, false, false),
+             "--standalone changes nothing where the format has no fragments");
+    }
+    return 0;
+  }
+  const bool routed = e.n * std::min(e.n, e.b) > max_placed_edges;
   const auto check = e.format == "tikz" ? check_tikz : check_dot;
   check(result.out, e, edges, routed);
   // Pictures whose labels the layout does not place can have their curves

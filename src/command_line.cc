@@ -7,13 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <limits>
 
-#include "dot_writer.h"
-#include "gastex_writer.h"
 #include "hundredths_text.h"
-#include "tikz_writer.h"
 
 converted_number convert_number(std::string_view text) {
   std::size_t at = 0;
@@ -96,28 +92,6 @@ static bool has_repeated_byte(std::string_view alphabet) {
 
 namespace {
 
-// GasTeX pictures are the fixed coordinates of the circle, with nothing to
-// say about them.
-picture_notes write_gastex(output_stream* out, const run_parameters& params) {
-  write_gastex_picture(out, params);
-  return {};
-}
-
-// The formats --format names, the default first. A new format is one line
-// here and a writer of its own.
-constexpr picture_format picture_formats[] = {
-    {"gastex", "a GasTeX picture fragment (the default)", write_gastex, false},
-    {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture, true},
-    {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph, true},
-};
-
-const picture_format* find_format(std::string_view name) {
-  for (const picture_format& format : picture_formats) {
-    if (format.name == name) return &format;
-  }
-  return nullptr;
-}
-
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool is_long_option(std::string_view arg) {
@@ -135,13 +109,15 @@ bool takes_separate_value(int argc, const char* const* argv, int next) {
   return next < argc && argv[next][0] != '-';
 }
 
-// The options and operands as read from left to right. Only the first
-// option error is kept; help wins over everything up to the alphabet.
+// The options and operands as read from left to right. Every occurrence of
+// an option is checked as it is read and only the first failure is kept;
+// among valid occurrences the last wins. Help wins over everything up to
+// the alphabet.
 struct scanned_arguments {
   bool help = false;
   bool version = false;
   bool standalone = false;
-  std::string_view format = "gastex";
+  const picture_format* format = &picture_formats().front();
   double width_mm = 0;
   double height_mm = 0;
   std::string_view size_option;  // the first size option given, as typed
@@ -152,6 +128,14 @@ struct scanned_arguments {
 
 void note_option_failure(scanned_arguments* scan, failed_check check, std::string_view entry) {
   if (scan->option_failure.check == failed_check::none) scan->option_failure = {check, entry};
+}
+
+// Takes `value`, given to the option `option` as typed, as the format.
+void take_format(scanned_arguments* scan, std::string_view option, std::string_view value) {
+  if (value.empty()) return note_option_failure(scan, failed_check::missing_format, option);
+  const picture_format* format = find_picture_format(value);
+  if (format == nullptr) return note_option_failure(scan, failed_check::unknown_format, value);
+  scan->format = format;
 }
 
 // A size option's value, checked as it is read; a later valid one
@@ -189,10 +173,9 @@ void scan_long_option(int argc, const char* const* argv, int* at, scanned_argume
   }
   if (name == "--format") {
     if (has_value) {
-      scan->format = arg.substr(equals + 1);
-      if (scan->format.empty()) note_option_failure(scan, failed_check::missing_format, name);
+      take_format(scan, name, arg.substr(equals + 1));
     } else if (takes_separate_value(argc, argv, *at + 1)) {
-      scan->format = argv[++*at];
+      take_format(scan, name, argv[++*at]);
     } else {
       note_option_failure(scan, failed_check::missing_format, name);
     }
@@ -228,9 +211,9 @@ void scan_short_options(int argc, const char* const* argv, int* at, scanned_argu
         break;
       case 'f':
         if (i + 1 < arg.size()) {
-          scan->format = arg.substr(i + 1);
+          take_format(scan, "-f", arg.substr(i + 1));
         } else if (takes_separate_value(argc, argv, *at + 1)) {
-          scan->format = argv[++*at];
+          take_format(scan, "-f", argv[++*at]);
         } else {
           note_option_failure(scan, failed_check::missing_format, "-f");
         }
@@ -319,8 +302,7 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
     *failure = scan.option_failure;
     return false;
   }
-  request->format = find_format(scan.format);
-  if (request->format == nullptr) return fail(failure, failed_check::unknown_format, scan.format);
+  request->format = scan.format;
   if (scan.version) {
     request->action = requested_action::show_version;
     return true;
@@ -334,21 +316,12 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
 
 namespace {
 
-// "gastex, tikz or dot": the names --format takes.
-void put_format_names(output_stream* out) {
-  const std::size_t count = std::size(picture_formats);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) put_text(out, i + 1 == count ? " or " : ", ");
-    put_text(out, picture_formats[i].name);
-  }
-}
-
 // "tikz and dot": the formats that take a size.
 void put_sized_format_names(output_stream* out) {
   std::size_t count = 0;
-  for (const picture_format& format : picture_formats) count += format.sized ? 1 : 0;
+  for (const picture_format& format : picture_formats()) count += format.sized ? 1 : 0;
   std::size_t written = 0;
-  for (const picture_format& format : picture_formats) {
+  for (const picture_format& format : picture_formats()) {
     if (!format.sized) continue;
     if (written > 0) put_text(out, written + 1 == count ? " and " : ", ");
     put_text(out, format.name);
@@ -493,7 +466,7 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "\n"
            "Options:\n"
            "  -f, --format=FORMAT  write the picture in FORMAT:\n");
-  for (const picture_format& format : picture_formats) {
+  for (const picture_format& format : picture_formats()) {
     put_text(out, "                         ");
     put_text(out, format.name);
     put_text(out, ": ");
@@ -511,14 +484,16 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "\n"
            "Long options may also stand in the places of BASE and ALPHABET; short ones\n"
            "only before N, so that -5 is a number and -abc can be an alphabet. A bare --\n"
-           "ends the options. Arguments after ALPHABET are ignored.\n"
+           "ends the options. Arguments after ALPHABET are ignored. Of an option given\n"
+           "more than once, the first invalid occurrence is reported, else the last wins.\n"
            "\n"
            "TikZ and DOT labels of pictures of up to 256 transitions never lie on a state\n"
            "or another label; at the default size every label is also clear of the lines\n"
            "for base 2 up to 31 states, base 3 up to 16, base 10 up to 7. Where a picture\n"
            "falls short, or grows past the size asked, a line on standard error says so.\n"
            "\n"
-           "Exit status: 0 on success; 1 for invalid arguments or a failed write.\n"
+           "Exit status: 0 on success; 1 for invalid arguments, a failed write or too\n"
+           "little memory.\n"
            "Full documentation: man moddfa\n");
 }
 

@@ -9,7 +9,9 @@
 // places of BASE and ALPHABET, where such a text could only fail a check; a
 // short option (`-` and a letter) only before N, so that `-abc` stays an
 // alphabet and `-5` a number; a bare `--` before the alphabet ends the
-// options; everything after the alphabet is ignored.
+// options; everything after the alphabet is ignored. Every occurrence of
+// an option is checked as it is read, the first failure is reported, and
+// among valid occurrences the last wins.
 #ifndef MODDFA_COMMAND_LINE_H_
 #define MODDFA_COMMAND_LINE_H_
 
@@ -17,10 +19,11 @@
 #include <string_view>
 
 #include "output_stream.h"
-#include "picture_layout.h"
+#include "picture_formats.h"
 #include "run_parameters.h"
 
-// The checks, in the order they are made. The option checks come first.
+// The checks, in the order they are made. The option checks come first,
+// made on each option as it is read.
 enum class failed_check {
   none,
   unknown_option,         // entry: the option as typed
@@ -57,17 +60,6 @@ converted_number convert_number(std::string_view text);
 // (digits, at most one point) and its unit, in millimetres; 0 for any
 // other text, or a length beyond what TeX can hold (about 5.7 m).
 double convert_length(std::string_view text);
-
-// A picture format: its name for --format, a phrase for --help, and the
-// writer of a whole picture (or document, with params.standalone).
-struct picture_format {
-  std::string_view name;
-  std::string_view description;
-  // Returns what the tool should say of the picture on standard error.
-  picture_notes (*write)(output_stream* out, const run_parameters& params);
-  // Whether --width and --height apply: the formats drawn from the layout.
-  bool sized = false;
-};
 
 enum class requested_action { draw, show_help, show_version };
 

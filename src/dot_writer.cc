@@ -4,16 +4,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
-#include "block_writer.h"
+#include "drawing.h"
 #include "geometry.h"
 #include "hundredths_text.h"
-#include "picture_layout.h"
-#include "residue_automaton.h"
-#include "routed_edges.h"
+#include "picture_drawing.h"
 
 namespace {
+
+// How the drawing program draws the largest pictures' curves.
+constexpr format_routing routing = format_routing::by_itself;
 
 constexpr double points_per_mm = 72 / 25.4;
 constexpr double mm_per_inch = 25.4;
@@ -54,15 +56,7 @@ layout_curve before_arrowhead(const layout_curve& curve) {
   const double speed = 3 * std::sqrt(tangent.x * tangent.x + tangent.y * tangent.y);
   double h = speed > 0 ? arrow_length_mm / speed : 1;
   if (h < 1) {
-    // The Bernstein weights at t = 1 - h.
-    const double t = 1 - h;
-    const double a = h * h * h;
-    const double b = 3 * h * h * t;
-    const double c = 3 * h * t * t;
-    const double d = t * t * t;
-    const layout_point chord = {
-        a * curve.from.x + b * curve.control1.x + c * curve.control2.x + (d - 1) * curve.to.x,
-        a * curve.from.y + b * curve.control1.y + c * curve.control2.y + (d - 1) * curve.to.y};
+    const layout_point chord = minus(bezier_point(curve, 1 - h), curve.to);
     const double length = std::sqrt(chord.x * chord.x + chord.y * chord.y);
     if (length > 0) h *= arrow_length_mm / length;
   }
@@ -90,9 +84,25 @@ char* append_spline(char* p, const layout_curve& curve, const point_frame& frame
 
 // The DOT string's content: `\` and `"` escaped. A backslash must be
 // doubled even before a letter: Graphviz reads \n, \N, \G and their kind
-// as escapes in a label.
+// as escapes in a label. Control bytes and 127 are written in caret
+// notation (^A, ^?): Graphviz copies them raw into SVG, where they are not
+// XML characters, and cannot convert 127. Latin-1's control characters,
+// 0x80 to 0x9F, have no glyph; they are written as ^^80 to ^^9f, TeX's
+// notation, which the TikZ writer uses for every byte above 127.
 char* append_label(char* p, std::string_view label) {
-  for (const char c : label) {
+  for (char c : label) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && byte <= 0x9F) {
+      p = append_literal(p, "^^");
+      *p++ = "0123456789abcdef"[byte >> 4];
+      *p++ = "0123456789abcdef"[byte & 15];
+      continue;
+    }
+    if (byte < 32 || byte == 127) {
+      *p++ = '^';
+      // 28 is ^\, whose backslash is escaped as any other.
+      c = c == 127 ? '?' : static_cast<char>(c + 64);
+    }
     if (c == '"' || c == '\\') *p++ = '\\';
     *p++ = c;
   }
@@ -100,13 +110,13 @@ char* append_label(char* p, std::string_view label) {
 }
 
 // The longest label: the 255 symbols an alphabet can have at most, each
-// escaped, with the separators.
-constexpr std::size_t longest_label_text = 2 * max_row_labels + (max_row_labels - 1);
+// escaped into at most four bytes (^^80), with the separators.
+constexpr std::size_t longest_label_text = 4 * max_row_labels + (max_row_labels - 1);
 
 // One edge line besides its label: six points, two state numbers with
 // their 16-byte stores, and the fixed text.
 constexpr std::size_t edge_line_room = 12 * max_hundredths_store + std::size_t{2} * 16 + 64;
-// A wrapped label's line breaks, `\n` before at most every other symbol.
+// A wrapped label's line breaks, `\\n` before at most every other symbol.
 constexpr std::size_t line_break_room = max_row_labels + 2;
 static_assert(edge_line_room + line_break_room + longest_label_text <= max_reserve);
 
@@ -133,103 +143,94 @@ void put_hundredths(output_stream* out, double value) {
 // neato, dot): positions read as points, edges routed as curves around the
 // states, and a margin around the states small enough that neighbours keep
 // apart, as routing needs.
-void write_opening(output_stream* out, const picture_layout& layout, const point_frame& frame,
-                   bool routed) {
+void write_opening(output_stream* out, const drawing_frame& drawing, const point_frame& frame) {
   put_text(out,
            "// Graphviz graph by moddfa; neato -n2 draws it as laid out, for example\n"
            "// neato -n2 -Tsvg automaton.dot -o automaton.svg\n"
            "digraph moddfa {\n"
            "  graph [bb=\"0,0,");
-  put_point(out, layout.upper_right, frame);
+  put_point(out, drawing.upper_right, frame);
   put_text(out, "\", inputscale=72, notranslate=true, splines=");
   // Routed pictures are large; Graphviz's routing falls back to straight
   // lines on them anyway (with a warning), so they ask for that at once.
-  put_text(out, routed ? "false" : "true");
+  put_text(out, drawing.mode == drawing_mode::routed ? "false" : "true");
   put_text(out,
            ", sep=\"+1\", esep=\"+0.5\", "
            "charset=\"latin1\"];\n"
            "  node [shape=circle, fixedsize=shape, width=");
-  put_inches(out, 2 * layout.node_radius);
+  put_inches(out, 2 * drawing.node_radius);
   put_text(out, ", height=");
-  put_inches(out, 2 * layout.node_radius);
+  put_inches(out, 2 * drawing.node_radius);
   put_text(out, ", fontname=\"Times\", fontsize=");
-  put_hundredths(out, node_font_size_pt);
+  put_hundredths(out, drawing.node_font_size);
   put_text(out, "];\n  edge [fontname=\"Times\", fontsize=");
-  put_hundredths(out, label_font_size_pt);
+  put_hundredths(out, drawing.label_font_size);
   put_text(out, ", arrowsize=");
   put_hundredths(out, arrow_size);
   put_text(out, "];\n");
 }
 
-// The lines of states [first_state, end), all but state 0.
-void write_node_range(output_stream* out, const picture_layout& layout, const point_frame& frame,
-                      std::int32_t first_state, std::int32_t end) {
-  constexpr std::int32_t batch = 256;
-  layout_point centres[batch];
-  for (std::int32_t first = first_state; first < end && out->error == 0; first += batch) {
-    const std::int32_t count = end - first < batch ? end - first : batch;
-    layout_node_centres(layout, first, count, centres);
-    decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
-    char* p = write_position(out);
-    for (std::int32_t j = 0; j < count; ++j) {
-      if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
-      p = ensure_room(out, p, 2 * max_hundredths_store + std::size_t{2} * 16 + 32);
-      p = append_literal(p, "  q");
-      p = append_decimal_text(p, state);
-      p = append_literal(p, " [label=\"");
-      p = append_decimal_text(p, state);
-      p = append_literal(p, "\", pos=\"");
-      p = append_point(p, centres[j], frame);
-      p = append_literal(p, "!\"];\n");
-    }
-    commit_output(out, p);
-  }
-}
-
-void write_nodes(output_stream* out, const picture_layout& layout, const point_frame& frame) {
-  const std::int32_t n = layout.coset_size;
-  if (n == 0) return;
-  // The start arrow's tail: an invisible point where the arrow begins, as
-  // small as Graphviz allows, so that plain neato's routing passes by it.
+// State 0's line and the start arrow's tail, an invisible point where the
+// arrow begins, as small as Graphviz allows, so that plain neato's routing
+// passes by it.
+void write_start(output_stream* out, const drawing_frame& drawing, const point_frame& frame,
+                 layout_point centre0) {
   put_text(out, "  start [shape=point, style=invis, width=0.01, height=0.01, pos=\"");
-  put_point(out, layout.start_from, frame);
+  put_point(out, drawing.start_from, frame);
   // State 0's node circle lies one periphery gap inside the accepting
   // circle, on which the curves end.
   put_text(out, "!\"];\n  q0 [shape=doublecircle, width=");
-  const double inner_mm = layout.accepting_radius - periphery_gap_pt / points_per_mm;
+  const double inner_mm = drawing.accepting_radius - periphery_gap_pt / points_per_mm;
   put_inches(out, 2 * inner_mm);
   put_text(out, ", height=");
   put_inches(out, 2 * inner_mm);
   put_text(out, ", label=\"0\", pos=\"");
-  layout_point centre0;
-  layout_node_centres(layout, 0, 1, &centre0);
   put_point(out, centre0, frame);
   put_text(out, "!\"];\n");
-
-  const std::size_t line_bytes = 36 + 2 * decimal_digits(static_cast<std::uint32_t>(n));
-  write_in_blocks(out, n - 1, line_bytes,
-                  [&layout, &frame](output_stream* o, std::int32_t first, std::int32_t end) {
-                    write_node_range(o, layout, frame, first + 1, end + 1);
-                  });
 }
 
-void write_edges(output_stream* out, const layout_edge* edges, std::int32_t count,
-                 const std::uint32_t* label_breaks, const point_frame& frame) {
+// The lines of states first .. first + count - 1; state 0 has its own.
+bool write_nodes(output_stream* out, const drawing_frame& drawing, const point_frame& frame,
+                 std::int32_t first, std::int32_t count, const layout_point* centres) {
+  std::int32_t j = 0;
+  if (first == 0) {
+    write_start(out, drawing, frame, centres[0]);
+    j = 1;
+  }
+  if (j == count) return out->error == 0;
+  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first + j));
   char* p = write_position(out);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const layout_edge& edge = edges[i];
+  for (const std::int32_t start = j; j < count; ++j) {
+    if (j > start) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+    p = ensure_room(out, p, 2 * max_hundredths_store + std::size_t{2} * 16 + 32);
+    p = append_literal(p, "  q");
+    p = append_decimal_text(p, state);
+    p = append_literal(p, " [label=\"");
+    p = append_decimal_text(p, state);
+    p = append_literal(p, "\", pos=\"");
+    p = append_point(p, centres[j], frame);
+    p = append_literal(p, "!\"];\n");
+  }
+  commit_output(out, p);
+  return out->error == 0;
+}
+
+void write_edges(output_stream* out, const drawing_row& row, const point_frame& frame) {
+  char* p = write_position(out);
+  for (std::int32_t i = 0; i < row.count; ++i) {
+    const drawing_edge& edge = row.edges[i];
     p = ensure_room(out, p, edge_line_room + line_break_room + longest_label_text);
     p = append_literal(p, "  q");
     p = append_decimal(p, static_cast<std::uint32_t>(edge.source));
     p = append_literal(p, " -> q");
     p = append_decimal(p, static_cast<std::uint32_t>(edge.target));
     p = append_literal(p, " [label=\"");
-    // A wrapped label's lines, centred, as `\n` sets them.
+    // A wrapped label's lines, centred, as `\\n` sets them.
+    const std::uint32_t breaks = row.label_breaks != nullptr ? edge.break_count : 0;
     std::size_t from = 0;
-    for (std::uint32_t b = 0; b <= edge.break_count; ++b) {
-      const std::size_t to = b < edge.break_count && label_breaks != nullptr
-                                 ? label_breaks[edge.first_break + b]
-                                 : edge.label.size();
+    for (std::uint32_t b = 0; b <= breaks; ++b) {
+      const std::size_t to =
+          b < breaks ? row.label_breaks[edge.first_break + b] : edge.label.size();
       if (b > 0) p = append_literal(p, "\\n");
       p = append_label(p, edge.label.substr(from, to - from));
       from = to;
@@ -245,22 +246,21 @@ void write_edges(output_stream* out, const layout_edge* edges, std::int32_t coun
 
 // The edges of a row whose curves Graphviz routes: the states and the
 // label only. The texts are locals for the row, held in registers.
-void write_routed_edges(output_stream* out, decimal_text source, const transition_row& row,
+void write_routed_edges(output_stream* out, decimal_text source, const drawing_row& row,
                         counted_text* last) {
   decimal_text target = last->text;
   std::int64_t previous = last->value;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
-    const transition_label& entry = row.labels[i];
-    target = decimal_text_after(target, previous, static_cast<std::uint32_t>(entry.target));
-    previous = entry.target;
+    const transition_label& edge = row.transitions[i];
+    advance_text(&target, &previous, static_cast<std::uint32_t>(edge.target));
     p = ensure_room(out, p, edge_line_room + longest_label_text);
     p = append_literal(p, "  q");
     p = append_decimal_text(p, source);
     p = append_literal(p, " -> q");
     p = append_decimal_text(p, target);
     p = append_literal(p, " [label=\"");
-    p = append_label(p, entry.label);
+    p = append_label(p, edge.label);
     p = append_literal(p, "\"];\n");
   }
   commit_output(out, p);
@@ -268,79 +268,60 @@ void write_routed_edges(output_stream* out, decimal_text source, const transitio
   last->value = previous;
 }
 
-// The routed rows of states [first, end).
-void write_routed_rows(output_stream* out, const residue_automaton& automaton, std::int32_t first,
-                       std::int32_t end) {
-  transition_row row;  // about 6 KiB
-  counted_text last;
-  decimal_text source = to_decimal_text(static_cast<std::uint32_t>(first));
-  for (std::int32_t k = first; k < end && out->error == 0; ++k) {
-    if (k > first) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
-    build_transition_row(automaton, k, &row);
-    write_routed_edges(out, source, row, &last);
-  }
-}
-
-// About one routed row's text: its lines' words and state names, and its
-// labels, which hold every symbol once (some escaped) and the commas.
-std::size_t routed_row_bytes(const run_parameters& params) {
-  const std::size_t edges = most_row_targets(params);
-  return edges * (24 + 2 * decimal_digits(static_cast<std::uint32_t>(params.coset_size))) +
-         3 * static_cast<std::size_t>(params.base);
-}
-
-void write_transitions(output_stream* out, const run_parameters& params,
-                       const residue_automaton& automaton, const picture_layout& layout,
-                       const point_frame& frame, bool routed) {
-  if (params.coset_size == 0) return;
+void write_transitions(output_stream* out, const picture_drawing& drawing,
+                       const point_frame& frame) {
+  const drawing_frame& frame_of_drawing = drawing.frame;
+  if (frame_of_drawing.coset_size == 0) return;
   {
     // The start arrow, a straight spline.
-    const layout_curve start = {layout.start_from,
-                                lerp(layout.start_from, layout.start_to, 1.0 / 3),
-                                lerp(layout.start_from, layout.start_to, 2.0 / 3), layout.start_to};
+    const layout_point from = frame_of_drawing.start_from;
+    const layout_point to = frame_of_drawing.start_to;
+    const layout_curve start = {from, lerp(from, to, 1.0 / 3), lerp(from, to, 2.0 / 3), to};
     char* p = ensure_room(out, write_position(out), edge_line_room);
     p = append_literal(p, "  start -> q0 [");
     p = append_spline(p, start, frame);
     p = append_literal(p, "];\n");
     commit_output(out, p);
   }
-  if (layout.placed) {
-    write_edges(out, layout.edges.data(), static_cast<std::int32_t>(layout.edges.size()),
-                layout.label_breaks.data(), frame);
+  const auto buffer = std::make_unique<drawing_row_buffer>();
+  if (frame_of_drawing.mode == drawing_mode::routed) {
+    counted_text target;
+    for_each_row(drawing, buffer.get(),
+                 [out, &target, source = ascending_text{}](const drawing_row& row) mutable {
+                   write_routed_edges(out, source.of(static_cast<std::uint32_t>(row.source)), row,
+                                      &target);
+                   return out->error == 0;
+                 });
     return;
   }
-  if (routed) {
-    write_in_blocks(out, params.coset_size, routed_row_bytes(params),
-                    [&automaton](output_stream* o, std::int32_t first, std::int32_t end) {
-                      write_routed_rows(o, automaton, first, end);
-                    });
-    return;
-  }
-  transition_row row;  // about 6 KiB, rebuilt for every state
-  layout_row edges;    // about 30 KiB
-  for (std::int32_t k = 0; k < params.coset_size && out->error == 0; ++k) {
-    build_transition_row(automaton, k, &row);
-    layout_transition_row(layout, k, row, &edges);
-    write_edges(out, edges.edges, edges.count, nullptr, frame);
-  }
+  for_each_row(drawing, buffer.get(), [out, frame](const drawing_row& row) {
+    write_edges(out, row, frame);
+    return out->error == 0;
+  });
+}
+
+picture_notes write_graph(output_stream* out, const run_parameters& params, drawing_mode mode) {
+  const picture_drawing drawing = make_picture_drawing(params, mode, routing);
+  const point_frame frame = {drawing.frame.lower_left.x, drawing.frame.lower_left.y};
+  write_opening(out, drawing.frame, frame);
+  for_each_node_batch(drawing, [out, &drawing, frame](std::int32_t first, std::int32_t count,
+                                                      const layout_point* centres) {
+    return write_nodes(out, drawing.frame, frame, first, count, centres);
+  });
+  write_transitions(out, drawing, frame);
+  put_text(out, "}\n");
+  return notes_of(drawing.layout, params);
 }
 
 }  // namespace
 
 picture_notes write_dot_graph(output_stream* out, const run_parameters& params) {
-  return write_dot_graph_routed(out, params, edges_are_routed(params.coset_size, params.base));
+  return write_graph(out, params, choose_drawing_mode(params, routing));
 }
 
 picture_notes write_dot_graph_routed(output_stream* out, const run_parameters& params,
                                      bool routed) {
-  const residue_automaton automaton =
-      params.coset_size > 0 ? make_residue_automaton(params) : residue_automaton{};
-  const picture_layout layout = make_picture_layout(params, automaton);
-  const point_frame frame = {layout.lower_left.x, layout.lower_left.y};
-  routed = routed && !layout.placed;
-  write_opening(out, layout, frame, routed);
-  write_nodes(out, layout, frame);
-  write_transitions(out, params, automaton, layout, frame, routed);
-  put_text(out, "}\n");
-  return notes_of(layout, params);
+  const drawing_mode unrouted = choose_drawing_mode(params, format_routing::none);
+  return write_graph(
+      out, params, routed && unrouted != drawing_mode::searched ? drawing_mode::routed : unrouted);
 }

@@ -11,25 +11,27 @@
 // arrowhead begins; so each curve is cut (de Casteljau) an arrowhead's
 // length before its end. State 0 is a double circle whose outer circle is
 // the layout's accepting circle. Labels are DOT strings: `\` and `"` are
-// escaped, every other byte is written as it is and read as Latin-1 (a
-// single byte above 127 is never UTF-8, and in a label every symbol stands
-// alone). A DOT file is always complete: params.standalone changes nothing.
+// escaped, control bytes and 127 written in caret notation (^A, ^?), and
+// 0x80 to 0x9F as ^^80 to ^^9f; every other byte is written as it is and
+// read as Latin-1 (a single byte above 127 is never UTF-8, and in a label
+// every symbol stands alone). A DOT file is always complete:
+// params.standalone changes nothing.
 //
-// Beyond max_placed_edges (routed_edges.h) the edges carry only their
+// Where the drawing is routed (drawing.h) the edges carry only their
 // label: Graphviz routes them, and the text stays short enough to write at
 // the speed of the GasTeX picture.
 #ifndef MODDFA_DOT_WRITER_H_
 #define MODDFA_DOT_WRITER_H_
 
+#include "drawing.h"
 #include "output_stream.h"
-#include "picture_layout.h"
 #include "run_parameters.h"
 
 // REQUIRES: params passed the command-line checks.
 // Returns what the tool should say of the picture.
 picture_notes write_dot_graph(output_stream* out, const run_parameters& params);
 
-// The same with the edges routed by Graphviz (see routed_edges.h) or given
+// The same with the edges routed by Graphviz (see drawing.h) or given
 // the layout's curves: write_dot_graph routes only pictures beyond
 // max_placed_edges, and tests try both. Pictures whose labels the layout
 // places always carry their curves.

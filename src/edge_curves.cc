@@ -29,10 +29,7 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
   const double accepting_radius = layout.accepting_radius;
   const double loop_reach = layout.loop_reach;
   const layout_point* const centres = layout.centres.data();
-  // A one-way edge is straight where its chord passes this close to the
-  // centre, else it bends toward the centre.
-  const double straight = 0.02 * radius;
-  const double straight_squared = straight * straight;
+  const double straight = straight_band_radii * radius;
   lanes target_offset = {0, 0};
   std::int64_t residue = -1;  // (target * b) mod n for the previous target
   std::int64_t previous = -2;
@@ -51,7 +48,7 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
       if (residue >= n) residue -= n;
       target_offset = target_offset[0] * step_along + target_offset[1] * step_across;
     } else {
-      residue = times_base_mod(layout, t);
+      residue = times_base_mod(t, base, n, layout.inverse_coset_size);
       if (on_circle) target_offset = radius * lanes_of(exact_direction(layout, t));
     }
     previous = t;
@@ -70,11 +67,11 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
     // The reverse edge exists when some digit leads from the target back;
     // then the edge bends left. A one-way edge bends toward the centre, on
     // the side of the chord where (centre - source) lies.
-    std::int64_t back = k - residue;
-    if (back < 0) back += n;
-    const double turn = chord[1] * source_offset[0] - chord[0] * source_offset[1];
-    const double one_way = turn * turn <= straight_squared * length_squared ? 0 : turn < 0 ? -1 : 1;
-    const double side = back < base ? 1 : one_way;
+    const double side =
+        leads_back(k, residue, n, base)
+            ? 1
+            : one_way_side(chord[1] * source_offset[0] - chord[0] * source_offset[1], straight,
+                           length_squared);
     make_edge(source, source_radius, target, t == 0 ? accepting_radius : node_radius, chord,
               1 / std::sqrt(length_squared), side == 0 ? 1 : cos15, side * sin15, half_width,
               label_half_height_mm, &edge);

@@ -112,29 +112,20 @@ inline layout_point point_of(lanes v) { return {v[0], v[1]}; }
   edge->label_box = {point_of(middle + offset * side), half_width, half_height};
 }
 
-// (t * b) mod n without a division; t * b < 2^39 is exact as a double.
-[[gnu::always_inline]] inline std::int64_t times_base_mod(const picture_layout& layout,
-                                                          std::int64_t t) {
-  const std::int64_t n = layout.coset_size;
-  const std::int64_t product = t * layout.base;
-  const auto quotient =
-      static_cast<std::int64_t>(static_cast<double>(product) * layout.inverse_coset_size);
-  std::int64_t rest = product - quotient * n;
-  if (rest < 0) {
-    rest += n;
-  } else if (rest >= n) {
-    rest -= n;
-  }
-  return rest;
-}
+// A one-way edge is straight where its chord passes within this share of
+// the circle's radius of the centre. For states exactly on the circle the
+// chord k -> k + d passes at R * |cos(pi * d / n)| from the centre, so the
+// band is where d / n lies within straight_band_turns of one half
+// (asin(0.02) / pi, a hair inside).
+inline constexpr double straight_band_radii = 0.02;
+inline constexpr double straight_band_turns = 0.0063664;
 
 // The side a one-way edge bends to: toward the centre (1 left, -1 right),
-// or 0, straight, where its chord passes within 2% of the circle's radius
-// of the centre.
-[[gnu::always_inline]] inline int one_way_side(const picture_layout& layout, layout_point source,
-                                               layout_point chord, double length_squared) {
-  const double straight = 0.02 * layout.circle_radius;
-  const double turn = cross(chord, minus(layout.circle_centre, source));
+// or 0, straight. `turn` is the cross product of the chord with the vector
+// from the source to the centre, `straight` the band's half width
+// (straight_band_radii * radius).
+[[gnu::always_inline]] inline double one_way_side(double turn, double straight,
+                                                  double length_squared) {
   if (turn * turn <= straight * straight * length_squared) return 0;
   return turn < 0 ? -1 : 1;
 }

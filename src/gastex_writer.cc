@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "block_writer.h"
 #include "label_metrics.h"
 
 void write_picture_opening(output_stream* out) {
@@ -20,6 +19,9 @@ void write_picture_closing(output_stream* out) { put_text(out, "\\end{picture}\n
 
 namespace {
 
+// The most states whose coordinates are computed at a time.
+constexpr std::int32_t node_batch = 256;
+
 // A coordinate, 10 to 130, and the byte after it.
 char* append_coordinate(char* p, int value, char after) {
   if (value >= 100) {
@@ -31,46 +33,36 @@ char* append_coordinate(char* p, int value, char after) {
   return p + 3;
 }
 
-}  // namespace
-
-namespace {
-
-// The node lines of states [first_state, end) of n.
-void write_node_range(output_stream* out, std::int32_t n, std::int32_t first_state,
-                      std::int32_t end) {
-  constexpr std::int32_t batch = 256;
-  node_point points[batch];
-  for (std::int32_t first = first_state; first < end && out->error == 0; first += batch) {
-    const std::int32_t count = end - first < batch ? end - first : batch;
-    node_positions(first, count, n, points);
-    decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
-    char* p = write_position(out);
-    for (std::int32_t j = 0; j < count; ++j) {
-      if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
-      // Longest line: tab, \node[Nmarks=ir](q, 10 digits, )(, 3, ",", 3,
-      // ){, 10 digits, } and a line feed, plus the 16-byte digit stores.
-      p = ensure_room(out, p, 96);
-      p = first + j == 0 ? append_literal(p, "\t\\node[Nmarks=ir](q")
-                         : append_literal(p, "\t\\node(q");
-      p = append_decimal_text(p, state);
-      p = append_literal(p, ")(");
-      p = append_coordinate(p, points[j].x, ',');
-      p = append_coordinate(p, points[j].y, ')');
-      *p++ = '{';
-      p = append_decimal_text(p, state);
-      p = append_literal(p, "}\n");
-    }
-    commit_output(out, p);
+// The node lines of states first .. first + count - 1 of n.
+bool write_nodes(output_stream* out, std::int32_t n, std::int32_t first, std::int32_t count) {
+  node_point points[node_batch];
+  node_positions(first, count, n, points);
+  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+  char* p = write_position(out);
+  for (std::int32_t j = 0; j < count; ++j) {
+    if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+    // Longest line: tab, \node[Nmarks=ir](q, 10 digits, )(, 3, ",", 3,
+    // ){, 10 digits, } and a line feed, plus the 16-byte digit stores.
+    p = ensure_room(out, p, 96);
+    p = first + j == 0 ? append_literal(p, "\t\\node[Nmarks=ir](q")
+                       : append_literal(p, "\t\\node(q");
+    p = append_decimal_text(p, state);
+    p = append_literal(p, ")(");
+    p = append_coordinate(p, points[j].x, ',');
+    p = append_coordinate(p, points[j].y, ')');
+    *p++ = '{';
+    p = append_decimal_text(p, state);
+    p = append_literal(p, "}\n");
   }
+  commit_output(out, p);
+  return out->error == 0;
 }
 
 }  // namespace
 
 void write_node_lines(output_stream* out, std::int32_t n) {
-  // The words, two coordinates of up to 3 digits and the state twice.
-  const std::size_t line_bytes = 18 + 2 * decimal_digits(static_cast<std::uint32_t>(n));
-  write_in_blocks(out, n, line_bytes, [n](output_stream* o, std::int32_t first, std::int32_t end) {
-    write_node_range(o, n, first, end);
+  for_each_state_batch(n, node_batch, [out, n](std::int32_t first, std::int32_t count) {
+    return write_nodes(out, n, first, count);
   });
   put_text(out, "\n");
 }
@@ -85,8 +77,7 @@ void write_row_lines(output_stream* out, std::int32_t k, decimal_text source,
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const transition_label& entry = row.labels[i];
-    target = decimal_text_after(target, previous, static_cast<std::uint32_t>(entry.target));
-    previous = entry.target;
+    advance_text(&target, &previous, static_cast<std::uint32_t>(entry.target));
 
     // Longest line: the edge text, two 10-digit numbers with their 16-byte
     // stores, and a label of at most 255 symbols and 254 commas.
@@ -114,19 +105,6 @@ void write_row_lines(output_stream* out, std::int32_t k, decimal_text source,
   last->value = previous;
 }
 
-// The transition lines of states [first, end).
-void write_row_range(output_stream* out, const residue_automaton& automaton, std::int32_t first,
-                     std::int32_t end) {
-  transition_row row;  // about 6 KiB, rebuilt for every state
-  decimal_text source = to_decimal_text(static_cast<std::uint32_t>(first));
-  counted_text last;
-  for (std::int32_t k = first; k < end && out->error == 0; ++k) {
-    if (k > first) source = next_decimal_text(source, static_cast<std::uint32_t>(k - 1));
-    build_transition_row(automaton, k, &row);
-    write_row_lines(out, k, source, row, &last);
-  }
-}
-
 }  // namespace
 
 void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row) {
@@ -137,16 +115,12 @@ void write_transition_lines(output_stream* out, std::int32_t k, const transition
 void write_transition_block(output_stream* out, const run_parameters& params) {
   if (params.coset_size == 0) return;
   const residue_automaton automaton = make_residue_automaton(params);
-  // A row: an edge line per target, the state names, and labels that hold
-  // every symbol once and the commas between.
-  const std::size_t edges = most_row_targets(params);
-  const std::size_t row_bytes =
-      edges * (30 + 2 * decimal_digits(static_cast<std::uint32_t>(params.coset_size))) +
-      2 * static_cast<std::size_t>(params.base);
-  write_in_blocks(out, params.coset_size, row_bytes,
-                  [&automaton](output_stream* o, std::int32_t first, std::int32_t end) {
-                    write_row_range(o, automaton, first, end);
-                  });
+  counted_text target;
+  for_each_transition_row(automaton, [out, &target, source = ascending_text{}](
+                                         std::int32_t k, const transition_row& row) mutable {
+    write_row_lines(out, k, source.of(static_cast<std::uint32_t>(k)), row, &target);
+    return out->error == 0;
+  });
 }
 
 namespace {
@@ -203,20 +177,17 @@ picture_extent drawing_extent(const run_parameters& params) {
   extent_builder extent;
   node_point point = node_position(0, n);
   extent.add(point.x - start_arrow_reach, point.y, point.x, point.y);
-  constexpr std::int32_t batch = 256;
-  node_point points[batch];
-  for (std::int32_t first = 0; first < n; first += batch) {
-    const std::int32_t count = std::min(n - first, batch);
+  for_each_state_batch(n, node_batch, [&](std::int32_t first, std::int32_t count) {
+    node_point points[node_batch];
     node_positions(first, count, n, points);
     for (std::int32_t j = 0; j < count; ++j) {
       extent.add(points[j].x - node_reach, points[j].y - node_reach, points[j].x + node_reach,
                  points[j].y + node_reach);
     }
-  }
+    return true;
+  });
   const residue_automaton automaton = make_residue_automaton(params);
-  transition_row row;
-  for (std::int32_t k = 0; k < n; ++k) {
-    build_transition_row(automaton, k, &row);
+  for_each_transition_row(automaton, [&](std::int32_t k, const transition_row& row) {
     const node_point from = node_position(k, n);
     for (std::int32_t i = 0; i < row.count; ++i) {
       const transition_label& entry = row.labels[i];
@@ -226,7 +197,8 @@ picture_extent drawing_extent(const run_parameters& params) {
         add_edge(&extent, from, node_position(entry.target, n), entry.label);
       }
     }
-  }
+    return true;
+  });
   return extent.box;
 }
 

@@ -1,7 +1,9 @@
-// Writes the picture: the opening and closing lines of the picture
-// environment, one \node line per state with the states on a circle, and a
-// \drawloop or \drawedge line for every non-empty transition label. The
-// macros are GasTeX's; the text is a fragment meant to be \input.
+// Writes the GasTeX picture: the opening and closing lines of the picture
+// environment, one \node line per state at the circle's integer
+// coordinates (node_circle.h), and a \drawloop or \drawedge line for every
+// non-empty transition label, row by row. GasTeX draws the curves and
+// places the labels itself, so this writer needs no drawing, only the
+// transitions; the text is a fragment meant to be \input.
 #ifndef MODDFA_GASTEX_WRITER_H_
 #define MODDFA_GASTEX_WRITER_H_
 

@@ -8,10 +8,14 @@ namespace {
 // Width in em of one byte of a readable label: at least what cmr8
 // (Computer Modern at 8 pt, whose glyphs are wider than at 10 pt) and Times
 // draw, rounded up. TeX's special characters, which the writers escape into
-// one glyph, get the widest of theirs (# and %); other bytes outside
-// printable ASCII may become any glyph at all.
+// one glyph, get the widest of theirs (# and %). Control bytes and 127 are
+// written as a caret and a character, bytes above 127 (by the TikZ writer;
+// the DOT writer's Latin-1 glyphs are narrower) as two carets and two hex
+// digits.
 constexpr double byte_width_em(unsigned char c) {
-  if (c < 0x21 || c > 0x7E || c == 'W' || c == '|') return 1.12;  // | is an em dash in OT1
+  if (c < 0x20 || c == 0x7F) return 0.9 + 1.12;
+  if (c > 0x7F) return 2 * 0.9 + 2 * 0.65;
+  if (c == ' ' || c == 'W' || c == '|') return 1.12;  // | is an em dash in OT1
   if (c == 'M' || c == 'm' || c == 'w' || c == '@') return 1.0;
   if (c == '#' || c == '$' || c == '%' || c == '&' || c == '~' || c == '_' || c == '^' ||
       c == '\\' || c == '{' || c == '}') {
@@ -79,7 +83,7 @@ std::int32_t wrap_label(std::string_view label, double wrap_mm, std::vector<std:
     // A symbol and the separator after it.
     double piece = widths[static_cast<unsigned char>(label[i])];
     if (i + 1 < label.size()) piece += widths[static_cast<unsigned char>(label[i + 1])];
-    if (line > 0 && line + 0.5 * piece > target && lines < wanted_lines) {
+    if (line > 0 && line + 0.5 * piece > target) {
       breaks->push_back(static_cast<std::uint32_t>(i));
       *widest = std::max(*widest, line);
       ++lines;

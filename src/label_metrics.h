@@ -56,7 +56,7 @@ inline double label_half_height(std::int32_t lines) {
 }
 
 // Breaks a readable label after its separators into lines of about equal
-// width, as few as keep each line within `wrap_mm` where the symbols allow:
+// width, about as few as keep each line within `wrap_mm`:
 // appends the byte offsets where lines begin to `breaks`. Returns the
 // number of lines and sets *widest to the widest line's width in mm.
 std::int32_t wrap_label(std::string_view label, double wrap_mm, std::vector<std::uint32_t>* breaks,

@@ -90,19 +90,6 @@ void put_text(output_stream* out, std::string_view text) {
   }
 }
 
-void put_block(output_stream* out, std::string_view text) {
-  if (text.size() < output_buffer_size) {
-    put_text(out, text);
-    return;
-  }
-  if (!flush_output(out)) return;
-  if (out->memory != nullptr) {
-    out->memory->append(text);
-  } else {
-    out->error = write_all(out->fd, text.data(), text.size());
-  }
-}
-
 void put_decimal(output_stream* out, std::uint32_t value) {
   char* dest = ensure_room(out, write_position(out), 16);
   commit_output(out, append_decimal(dest, value));

@@ -18,8 +18,9 @@
 constexpr std::size_t output_buffer_size = 1 << 16;
 
 // The most room a caller may ask ensure_room for; larger texts go through
-// put_text, which splits them.
-constexpr std::size_t max_reserve = 4096;
+// put_text, which splits them. A TikZ line whose label holds every byte
+// takes about 6.5 KiB.
+constexpr std::size_t max_reserve = 8192;
 
 struct output_stream {
   int fd = -1;                    // destination when memory is null
@@ -59,10 +60,6 @@ inline char* ensure_room(output_stream* out, char* p, std::size_t size) {
 inline char* write_position(output_stream* out) { return out->data + out->used; }
 
 void put_text(output_stream* out, std::string_view text);
-
-// Writes a long text, such as a block made elsewhere, after the buffered
-// bytes and without copying it through the buffer.
-void put_block(output_stream* out, std::string_view text);
 
 // Copies `text` to `dest` and returns the end of the copy.
 inline char* append_text(char* dest, std::string_view text) {
@@ -148,6 +145,32 @@ inline decimal_text decimal_text_after(const decimal_text& text, std::int64_t pr
   return value == previous + 1 ? next_decimal_text(text, static_cast<std::uint32_t>(previous))
                                : to_decimal_text(value);
 }
+
+// Advances *text, the text of *value, to the text of `next`, and *value
+// with it. Meant for locals, which stay in registers.
+[[gnu::always_inline]] inline void advance_text(decimal_text* text, std::int64_t* value,
+                                                std::uint32_t next) {
+  *text = decimal_text_after(*text, *value, next);
+  *value = next;
+}
+
+// The texts of 0, 1, 2, ... in turn, as rows are written by source state:
+// each is the last one's advanced. Held by value in a loop, it stays in
+// registers.
+struct ascending_text {
+  decimal_text text = to_decimal_text(0);
+  std::uint32_t value = 0;
+
+  // The text of v.
+  // REQUIRES: v is value or value + 1
+  const decimal_text& of(std::uint32_t v) {
+    if (v != value) {
+      text = next_decimal_text(text, value);
+      value = v;
+    }
+    return text;
+  }
+};
 
 // The last number a writer wrote and its text, kept across lines and rows:
 // state numbers mostly follow each other by one there.

@@ -169,16 +169,6 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
     state.node_centres.push_back(node_centre(*layout, v));
     state.node_radii.push_back(border_radius(*layout, v));
   }
-  // Whether each edge's reverse exists: edges are sorted by source, then
-  // target.
-  const auto exists = [&](std::int32_t source, std::int32_t target) {
-    const auto found =
-        std::lower_bound(layout->edges.begin(), layout->edges.end(), std::make_pair(source, target),
-                         [](const layout_edge& edge, std::pair<std::int32_t, std::int32_t> key) {
-                           return std::make_pair(edge.source, edge.target) < key;
-                         });
-    return found != layout->edges.end() && found->source == source && found->target == target;
-  };
   layout_point low = {infinity, infinity};
   layout_point high = {-infinity, -infinity};
   const auto include = [&](layout_point p, double rx, double ry) {
@@ -192,12 +182,17 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   for (const layout_edge& edge : layout->edges) {
     search_edge drawn;
     drawn.loop = edge.source == edge.target;
-    drawn.reverse = !drawn.loop && exists(edge.target, edge.source);
+    drawn.reverse = !drawn.loop && leads_back(edge.source,
+                                              times_base_mod(edge.target, layout->base, n,
+                                                             layout->inverse_coset_size),
+                                              n, layout->base);
     if (!drawn.loop && !drawn.reverse) {
       const layout_point source = state.node_centres[static_cast<std::size_t>(edge.source)];
       const layout_point chord =
           minus(state.node_centres[static_cast<std::size_t>(edge.target)], source);
-      drawn.turn = 15 * one_way_side(*layout, source, chord, chord.x * chord.x + chord.y * chord.y);
+      drawn.turn = 15 * one_way_side(cross(chord, minus(layout->circle_centre, source)),
+                                     straight_band_radii * layout->circle_radius,
+                                     chord.x * chord.x + chord.y * chord.y);
     } else if (drawn.reverse) {
       drawn.turn = 15;
     }

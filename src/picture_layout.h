@@ -1,8 +1,10 @@
-// The geometry of the readable pictures (TikZ and Graphviz): where each
-// state's node sits, the curve each transition is drawn along, the start
-// arrow, and where each label goes. It is computed here, once, as plain
-// data; the format writers only turn it into text, so every format shows the
-// same picture. Nothing here writes.
+// The layout's assembly: where each state's node sits (the GasTeX
+// picture's circle, scaled to fit an article's line), the start arrow, the
+// curves of every loop and edge (edge_curves.h), their labels' places (the
+// label search, label_search.h) and the box around it all. It is computed
+// once, as plain data, and picture_drawing.h hands it to the writers as the
+// drawing, so every readable format shows the same picture. Nothing here
+// writes.
 //
 // The picture is what one would draw by hand: the states on a circle,
 // state 0 on top, loops pointing outward, an edge whose reverse exists bent
@@ -13,9 +15,9 @@
 // Small pictures (the sizes anyone reads) are laid out whole: every label
 // is placed by a search that keeps labels off nodes, lines and each other,
 // each nearer its own line than any other, and bends a curve anew where that
-// makes room. Larger ones are laid out one row at a time, with each label at
-// a fixed place beside the middle of its curve, so time stays linear and
-// memory flat in n.
+// makes room; the unit is shrunk until the picture fits. Larger ones are
+// laid out one row at a time, with each label at a fixed place beside the
+// middle of its curve, so time stays linear and memory flat in n.
 #ifndef MODDFA_PICTURE_LAYOUT_H_
 #define MODDFA_PICTURE_LAYOUT_H_
 
@@ -24,26 +26,16 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing.h"
 #include "geometry.h"
 #include "label_metrics.h"
 #include "residue_automaton.h"
 #include "run_parameters.h"
 
-// One loop or edge, in the output order of the GasTeX picture.
-struct layout_edge {
-  std::int32_t source = 0;
-  std::int32_t target = 0;
-  std::string_view label;  // the comma-joined symbols, unescaped
-  // From the source node's border to the target node's border, where the
-  // arrow tip touches it. A loop leaves and re-enters its own node.
-  layout_curve curve;
-  layout_box label_box;
-  // A long label is set on several lines: the next line begins at each of
-  // the picture's label_breaks[first_break .. first_break + break_count),
-  // byte offsets into `label` (always at a symbol, after a separator).
-  std::uint32_t first_break = 0;
-  std::uint32_t break_count = 0;
-};
+// One loop or edge, in the output order of the GasTeX picture: the
+// drawing's edge, of which the layout fills the states, the label, the
+// curve and the label's box.
+using layout_edge = drawing_edge;
 
 struct picture_layout {
   std::int32_t coset_size = 0;
@@ -78,6 +70,7 @@ struct picture_layout {
   std::int32_t labels_astray = 0;
   bool hard_rules_hold = true;
   std::vector<layout_edge> edges;
+  // Where wrapped labels break (see drawing_edge).
   std::vector<std::uint32_t> label_breaks;
   // Private to the layout: what layout_row needs for large pictures.
   double circle_radius = 0;
@@ -92,15 +85,17 @@ struct picture_layout {
   std::array<std::vector<layout_point>, 3> turns;
 };
 
+// What the tool should say of the picture on standard error.
+picture_notes notes_of(const picture_layout& layout, const run_parameters& params);
+
 // The largest n whose states sit at the GasTeX picture's integer
 // coordinates; beyond it rounding to integers visibly dents the circle.
 inline constexpr std::int32_t grid_coset_size = 36;
 
 // The most edges (loops included) whose labels are placed by the search;
-// larger pictures are laid out row by row. Every picture of base 2 up to
-// n = 24, base 3 up to 12 and base 10 up to 6 gets all its labels placed,
-// most in a few milliseconds, the hardest (base 2, n = 21 to 24) in up to
-// about 100 ms. Larger pictures are too dense to read: the search gives up
+// larger pictures are laid out row by row. The pictures people read get
+// all their labels placed, most in a few milliseconds, the hardest in some
+// 100 to 250 ms. Denser ones are too crowded to read: the search gives up
 // on them after a fixed amount of work (at most some 300 ms here).
 inline constexpr std::int64_t max_searched_edges = 256;
 
@@ -109,23 +104,6 @@ inline constexpr std::int64_t max_searched_edges = 256;
 // params (it is unused when n = 0).
 picture_layout make_picture_layout(const run_parameters& params,
                                    const residue_automaton& automaton);
-
-// What the tool says of a picture on standard error, so that a reader
-// learns where the picture falls short (nothing, for the pictures people
-// read): the picture laid out without a search, labels that break a
-// readability rule, or a picture larger than the size asked.
-struct picture_notes {
-  bool searched = true;  // false: labels set beside their lines, unchecked
-  std::int32_t labels = 0;
-  std::int32_t labels_astray = 0;
-  bool hard_rules_hold = true;
-  double width_mm = 0;  // the picture's
-  double height_mm = 0;
-  double asked_width_mm = 0;  // 0 where not asked
-  double asked_height_mm = 0;
-};
-
-picture_notes notes_of(const picture_layout& layout, const run_parameters& params);
 
 // Centres of states first .. first + count - 1 into centres[0 .. count - 1].
 // REQUIRES: 0 <= first, first + count <= n

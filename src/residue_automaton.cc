@@ -22,19 +22,8 @@ residue_automaton make_residue_automaton(const run_parameters& params) {
 void build_transition_row(const residue_automaton& automaton, std::int32_t k, transition_row* row) {
   const std::int64_t n = automaton.coset_size;
   const std::int64_t width = automaton.width;
-  // The target of digit 0, (k * b) mod n; digit d reaches (first + d) mod n.
-  // k * b < 2^39 is exact as a double, and the quotient from the inverse is
-  // off by at most one, which the corrections mend. A 64-bit division here
-  // cost more than the rest of the row.
-  const std::int64_t product = static_cast<std::int64_t>(k) * automaton.base;
-  const auto quotient =
-      static_cast<std::int64_t>(static_cast<double>(product) * automaton.inverse_coset_size);
-  std::int64_t first = product - quotient * n;
-  if (first < 0) {
-    first += n;
-  } else if (first >= n) {
-    first -= n;
-  }
+  // The target of digit 0; digit d reaches (first + d) mod n.
+  const std::int64_t first = times_base_mod(k, automaton.base, n, automaton.inverse_coset_size);
   const std::string* const labels = automaton.labels.data();
   transition_label* entry = row->labels;
   std::int32_t count = 0;

@@ -46,11 +46,33 @@ struct transition_row {
   transition_label labels[max_row_labels];
 };
 
-// The most targets a row can have: one per digit, and no more than there
-// are states. Writers size their blocks of rows by it.
-inline std::size_t most_row_targets(const run_parameters& params) {
-  return static_cast<std::size_t>(params.base < params.coset_size ? params.base
-                                                                  : params.coset_size);
+// (t * b) mod n, where inverse_n is 1.0 / n, without a division: a 64-bit
+// division cost more than the rest of a row. t * b < 2^39 is exact as a
+// double, and the quotient from the inverse is off by at most one, which
+// the corrections mend.
+// REQUIRES: 0 <= t < n, 1 <= b <= 255
+[[gnu::always_inline]] inline std::int64_t times_base_mod(std::int64_t t, std::int64_t b,
+                                                          std::int64_t n, double inverse_n) {
+  const std::int64_t product = t * b;
+  std::int64_t rest =
+      product - static_cast<std::int64_t>(static_cast<double>(product) * inverse_n) * n;
+  if (rest < 0) {
+    rest += n;
+  } else if (rest >= n) {
+    rest -= n;
+  }
+  return rest;
+}
+
+// Whether some digit leads from state t back to state k, given
+// t_times_b = (t * b) mod n: the digits reach (t*b + d) mod n for d < b,
+// so one does exactly when (k - t*b) mod n < b.
+// REQUIRES: 0 <= k, t_times_b < n
+[[gnu::always_inline]] inline bool leads_back(std::int64_t k, std::int64_t t_times_b,
+                                              std::int64_t n, std::int64_t b) {
+  std::int64_t back = k - t_times_b;
+  if (back < 0) back += n;
+  return back < b;
 }
 
 // REQUIRES: params.coset_size >= 1 and params passed the command-line checks.
@@ -59,5 +81,27 @@ residue_automaton make_residue_automaton(const run_parameters& params);
 // Replaces the contents of *row with the transitions of state k.
 // REQUIRES: 0 <= k < automaton.coset_size
 void build_transition_row(const residue_automaton& automaton, std::int32_t k, transition_row* row);
+
+// Calls visit(first, count) for the consecutive batches of at most
+// `batch` states that make up states 0 .. n - 1, in order, while visit
+// returns true. The counter is 64 bits wide, so n up to 2^31 - 1 ends.
+template <typename Visit>
+void for_each_state_batch(std::int32_t n, std::int32_t batch, Visit visit) {
+  for (std::int64_t first = 0; first < n; first += batch) {
+    const std::int64_t count = n - first < batch ? n - first : batch;
+    if (!visit(static_cast<std::int32_t>(first), static_cast<std::int32_t>(count))) return;
+  }
+}
+
+// Calls visit(k, row) with the transition row of every state k, in
+// ascending order, while visit returns true. One row is held at a time.
+template <typename Visit>
+void for_each_transition_row(const residue_automaton& automaton, Visit visit) {
+  transition_row row;  // about 6 KiB, rebuilt for every state
+  for (std::int64_t k = 0; k < automaton.coset_size; ++k) {
+    build_transition_row(automaton, static_cast<std::int32_t>(k), &row);
+    if (!visit(static_cast<std::int32_t>(k), static_cast<const transition_row&>(row))) return;
+  }
+}
 
 #endif  // MODDFA_RESIDUE_AUTOMATON_H_

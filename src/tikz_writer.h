@@ -1,30 +1,31 @@
 // Writes the picture as a TikZ fragment (or, with params.standalone, a whole
 // document) drawn with TikZ's automata library: one `state` node per state,
 // state 0 accepting, the start arrow, and every loop and edge as the
-// explicit Bezier curve of the picture layout with its label at the layout's
-// place. The geometry is picture_layout's alone; this unit only turns it
-// into text, in millimetres rounded to hundredths. Pictures too large to
-// typeset give TikZ only each edge's bend and leave the curve to it.
+// drawing's explicit Bezier curve with its label at the drawing's place.
+// The geometry is the drawing's alone (picture_drawing.h); this unit only
+// turns it into text, in millimetres rounded to hundredths. Routed
+// pictures, too large to typeset, give TikZ only each edge's bend and
+// leave the curve to it.
 //
 // Labels are escaped so that any byte string compiles under pdflatex,
 // xelatex and lualatex and shows the glyph the user typed: TeX's special
 // characters, the ASCII characters that Computer Modern's OT1 encoding
 // prints as other glyphs (< > | " and the quotes), the space (as a visible
 // space), a comma symbol (so that no engine merges it with a separator into
-// a low quote), and control characters (in caret notation, ^M). Bytes above
-// 127 are written as they are: their encoding is the document's business.
+// a low quote), control characters (in caret notation, ^M), and bytes
+// above 127 (in TeX's notation, ^^e9, as visible text).
 #ifndef MODDFA_TIKZ_WRITER_H_
 #define MODDFA_TIKZ_WRITER_H_
 
+#include "drawing.h"
 #include "output_stream.h"
-#include "picture_layout.h"
 #include "run_parameters.h"
 
 // REQUIRES: params passed the command-line checks.
 // Returns what the tool should say of the picture.
 picture_notes write_tikz_picture(output_stream* out, const run_parameters& params);
 
-// The same with the edges routed by TikZ (see routed_edges.h) or drawn as
+// The same with the edges routed by TikZ (see drawing.h) or drawn as
 // the layout's curves, whatever the size: write_tikz_picture routes only
 // pictures too large to typeset, and tests try both on small ones.
 picture_notes write_tikz_picture_routed(output_stream* out, const run_parameters& params,

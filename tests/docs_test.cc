@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "picture_formats.h"
 #include "test_support.h"
 
 namespace {
@@ -70,6 +71,27 @@ TEST(Docs, HelpListsTheManualPagesOptions) {
   EXPECT_NE(help.out.find("man moddfa"), std::string::npos);
   // The version that --version shows is the one the manual page belongs to.
   EXPECT_EQ(run_moddfa_binary({"--version"}).out, "moddfa " MODDFA_VERSION "\n");
+}
+
+// Every format in the table is named where --format is described: in the
+// help, with its phrase, and in the manual page's entry for the option and
+// its FORMATS section.
+TEST(Docs, EveryFormatIsDocumented) {
+  const run_outcome help = run_moddfa_binary({"--help"});
+  const std::string page = read_file(manual_page);
+  const std::size_t option = page.find(".BI \"\\-f \" FORMAT");
+  ASSERT_NE(option, std::string::npos);
+  const std::string entry = page.substr(option, page.find("\n.TP", option) - option);
+  const std::size_t formats = page.find(".SH FORMATS");
+  ASSERT_NE(formats, std::string::npos);
+  const std::string section = page.substr(formats, page.find("\n.SH", formats + 1) - formats);
+  for (const picture_format& format : picture_formats()) {
+    const std::string name(format.name);
+    EXPECT_NE(help.out.find(name + ": " + std::string(format.description)), std::string::npos)
+        << name;
+    EXPECT_TRUE(std::regex_search(entry, std::regex("\n\\.BR? " + name + "( ,)?\n"))) << name;
+    EXPECT_TRUE(std::regex_search(section, std::regex("\n\\.B " + name + "\n"))) << name;
+  }
 }
 
 TEST(Docs, InstallPutsBinaryAndManualPageInThePrefix) {

@@ -21,6 +21,7 @@
 #include "layout_rules.h"
 #include "picture_layout.h"
 #include "readable_tables.h"
+#include "residue_automaton.h"
 #include "test_support.h"
 
 namespace {
@@ -94,6 +95,78 @@ INSTANTIATE_TEST_SUITE_P(
                           "--height=6cm", "3", "62",
                           "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"}),
     [](const auto& info) { return picture_name(info.param); });
+
+// The text a DOT label shows for a label's bytes, in UTF-8 as Graphviz
+// writes SVG: control bytes and 127 in caret notation, 0x80 to 0x9F as ^^
+// and two hex digits, other bytes as their Latin-1 characters.
+std::string shown_in_utf8(std::string_view label) {
+  std::string shown;
+  for (const char c : label) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      shown += '^';
+      shown += byte == 127 ? '?' : static_cast<char>(byte + 64);
+    } else if (byte >= 0x80 && byte <= 0x9F) {
+      shown += "^^";
+      shown += "0123456789abcdef"[byte >> 4];
+      shown += "0123456789abcdef"[byte & 15];
+    } else if (byte < 0x80) {
+      shown += c;
+    } else {
+      shown += static_cast<char>(0xC0 | (byte >> 6));
+      shown += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return shown;
+}
+
+// Every byte from 1 to 255 in labels: both engines draw it without a word
+// into SVG that an XML parser reads, and each label's text is what the
+// DOT label shows.
+TEST(GraphvizBytes, EveryByteGivesWellFormedSvg) {
+  REQUIRE_GRAPHVIZ();
+  const std::string directory = make_temporary_directory();
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  // All bytes in a few labels, and each control byte and 127 beside a
+  // letter and a caret.
+  const std::vector<run_parameters> pictures = {parameters(3, 255, all), parameters(2, 2, "a\x7f"),
+                                                parameters(2, 4, "^\x01\x1c\x80")};
+  // Prints each text element's content in UTF-8, one per line; fails on
+  // SVG that is not well-formed XML.
+  const std::string read_svg =
+      "import sys, xml.etree.ElementTree as t\n"
+      "for e in t.parse(sys.argv[1]).iter('{http://www.w3.org/2000/svg}text'):\n"
+      "  sys.stdout.buffer.write((e.text or '').encode() + b'\\n')\n";
+  for (const run_parameters& params : pictures) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(params.alphabet)));
+    write_file(directory + "/bytes.dot",
+               written([&](output_stream* out) { write_dot_graph(out, params); }));
+    for (const std::vector<std::string>& render :
+         {std::vector<std::string>{"neato", "-n2", "-Tsvg", "bytes.dot", "-o", "bytes.svg"},
+          std::vector<std::string>{"dot", "-Tsvg", "bytes.dot", "-o", "bytes.svg"}}) {
+      SCOPED_TRACE(render[0]);
+      Render(directory, render);
+      if (HasFatalFailure()) return;
+      const std::string texts_path = directory + "/texts.txt";
+      ASSERT_EQ(run_command(directory, {"python3", "-c", read_svg, "bytes.svg"}, texts_path), 0)
+          << read_file(texts_path);
+      // (Appended rather than added: GCC 12 warns wrongly of an overlapping
+      // copy in "\n" + text without link-time optimization.)
+      std::string texts = "\n";
+      texts += read_file(texts_path);
+      const residue_automaton automaton = make_residue_automaton(params);
+      transition_row row;
+      for (std::int32_t k = 0; k < params.coset_size; ++k) {
+        build_transition_row(automaton, k, &row);
+        for (std::int32_t i = 0; i < row.count; ++i) {
+          const std::string shown = shown_in_utf8(row.labels[i].label);
+          EXPECT_NE(texts.find("\n" + shown + "\n"), std::string::npos) << shown;
+        }
+      }
+    }
+  }
+}
 
 // ---- A small JSON reader, for Graphviz's -Tjson --------------------------
 
@@ -548,11 +621,17 @@ std::vector<table_picture> promised_pictures() {
   return pictures;
 }
 
+// The name of a picture of the tables, such as base2_n5_6cm.
+std::string table_picture_name(const ::testing::TestParamInfo<table_picture>& info) {
+  std::string name = "base";
+  name += std::to_string(info.param.base);
+  name += "_n";
+  name += std::to_string(info.param.n);
+  if (info.param.height_mm > 0) name += "_6cm";
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Pictures, PromiseTest, ::testing::ValuesIn(promised_pictures()),
-                         [](const ::testing::TestParamInfo<table_picture>& info) {
-                           return "base" + std::to_string(info.param.base) + "_n" +
-                                  std::to_string(info.param.n) +
-                                  (info.param.height_mm > 0 ? "_6cm" : "");
-                         });
+                         table_picture_name);
 
 }  // namespace

@@ -271,6 +271,26 @@ int state_of(const std::string& name) {
   return std::atoi(name.c_str() + 1);
 }
 
+// The symbol a label shows for byte c: a control byte or 127 in caret
+// notation, Latin-1's control characters 0x80 to 0x9F as ^^ and two hex
+// digits, every other byte itself.
+std::string shown_symbol(int c) {
+  if (c < 32) return {'^', static_cast<char>(c + 64)};
+  if (c == 127) return "^?";
+  if (c >= 0x80 && c <= 0x9F) {
+    const char* const hex = "0123456789abcdef";
+    return {'^', '^', hex[c >> 4], hex[c & 15]};
+  }
+  return std::string(1, static_cast<char>(c));
+}
+
+// The text a label shows for its symbols and their separating commas.
+std::string shown_label(const std::string& label) {
+  std::string shown;
+  for (const char c : label) shown += shown_symbol(static_cast<unsigned char>(c));
+  return shown;
+}
+
 // The graph read back from its text draws the transitions of the GasTeX
 // picture, in the same order and with the same labels.
 void MeaningTest(int n, int b, const std::string& alphabet, bool routed = false) {
@@ -285,7 +305,7 @@ void MeaningTest(int n, int b, const std::string& alphabet, bool routed = false)
     const dot_statement& edge = graph.edges[i + 1];
     ASSERT_EQ(state_of(edge.first), expected[i].source) << "edge " << i;
     ASSERT_EQ(state_of(edge.second), expected[i].target) << "edge " << i;
-    ASSERT_EQ(attribute(edge, "label"), expected[i].label) << "edge " << i;
+    ASSERT_EQ(attribute(edge, "label"), shown_label(expected[i].label)) << "edge " << i;
     // Routed edges leave the curve and the label's place to Graphviz.
     if (routed) {
       ASSERT_EQ(attribute(edge, "pos") + attribute(edge, "lp"), "") << "edge " << i;
@@ -323,8 +343,14 @@ TEST(DotWriter, EveryByteReadsBack) {
     const std::string alphabet(1, static_cast<char>(c));
     const dot_graph graph = read_dot(dot_text(parameters(1, 1, alphabet)));
     ASSERT_EQ(graph.edges.size(), 2u) << "byte " << c;
-    EXPECT_EQ(attribute(graph.edges[1], "label"), alphabet) << "byte " << c;
+    EXPECT_EQ(attribute(graph.edges[1], "label"), shown_symbol(c)) << "byte " << c;
   }
+  // A caret beside control bytes: the symbols stay apart by their commas.
+  const dot_graph graph = read_dot(dot_text(parameters(1, 4,
+                                                       "^\x01"
+                                                       "A\x1c")));
+  ASSERT_EQ(graph.edges.size(), 2u);
+  EXPECT_EQ(attribute(graph.edges[1], "label"), "^,^A,A,^\\");
 }
 
 // The graph carries the layout: the box, every state pinned at its centre

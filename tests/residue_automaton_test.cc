@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
@@ -93,6 +94,54 @@ TEST(ResidueAutomaton, ExampleRows) {
   EXPECT_EQ(row_of({6, 1, "q"}, 4), (label_list{{4, "q"}}));
   // A comma symbol is appended like any other.
   EXPECT_EQ(row_of({1, 3, ",a}"}, 0), (label_list{{0, ",,a,}"}}));
+}
+
+// The residue arithmetic without a division agrees with the division, up
+// to the largest n and every base, and "leads back" with the digits' rule.
+TEST(ResidueAutomaton, ResidueArithmetic) {
+  for (const std::int64_t n :
+       {std::int64_t{1}, std::int64_t{7}, std::int64_t{1000003}, std::int64_t{INT32_MAX}}) {
+    const double inverse = 1.0 / static_cast<double>(n);
+    for (const std::int64_t b : {1, 2, 10, 255}) {
+      for (const std::int64_t t : {std::int64_t{0}, n / 3, n / 2, n - 1}) {
+        const std::int64_t residue = times_base_mod(t, b, n, inverse);
+        ASSERT_EQ(residue, t * b % n) << n << " " << b << " " << t;
+        for (const std::int64_t k : {std::int64_t{0}, n / 2, n - 1}) {
+          bool some_digit = false;
+          for (std::int64_t d = 0; d < b; ++d) some_digit = some_digit || (t * b + d) % n == k;
+          EXPECT_EQ(leads_back(k, residue, n, b), some_digit) << n << " " << b << " " << t;
+        }
+      }
+    }
+  }
+}
+
+// The state loops end at the largest n, visit every state once in order,
+// and stop when asked.
+TEST(ResidueAutomaton, StateBatchesCoverEveryStateAndStop) {
+  for (const std::int32_t n : {0, 1, 255, 256, 257, INT32_MAX}) {
+    std::int64_t next = 0;
+    std::int64_t batches = 0;
+    for_each_state_batch(n, 256, [&](std::int32_t first, std::int32_t count) {
+      EXPECT_EQ(first, next);
+      EXPECT_TRUE(count >= 1 && count <= 256);
+      next = std::int64_t{first} + count;
+      ++batches;
+      return true;
+    });
+    EXPECT_EQ(next, n);
+    EXPECT_EQ(batches, (std::int64_t{n} + 255) / 256);
+  }
+  int calls = 0;
+  for_each_state_batch(1000, 10, [&](std::int32_t, std::int32_t) { return ++calls < 3; });
+  EXPECT_EQ(calls, 3);
+  const residue_automaton automaton = make_residue_automaton({5, 2, default_alphabet});
+  std::vector<std::int32_t> sources;
+  for_each_transition_row(automaton, [&](std::int32_t k, const transition_row& row) {
+    sources.push_back(k);
+    return row.count == 2;
+  });
+  EXPECT_EQ(sources, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
 }
 
 }  // namespace

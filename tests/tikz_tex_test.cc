@@ -190,6 +190,12 @@ std::string printable_ascii() {
   return all;
 }
 
+std::string bytes_from(int first, int last) {
+  std::string all;
+  for (int c = first; c <= last; ++c) all += static_cast<char>(c);
+  return all;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pictures, TikzTypesetTest,
     ::testing::Values(std::vector<std::string>{"0"}, std::vector<std::string>{"1"},
@@ -200,7 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"3", "10", "\\{}%#$&_^~"},
                       std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"},
                       // Every printable byte, for the escapes of them all.
-                      std::vector<std::string>{"3", "95", printable_ascii()}),
+                      std::vector<std::string>{"3", "95", printable_ascii()},
+                      // Control bytes and 127 (but the line feed, which
+                      // splits the GasTeX lines the test counts), and every
+                      // byte above 127, which no input encoding reads alike
+                      // in every engine.
+                      std::vector<std::string>{"4", "31",
+                                               bytes_from(1, 9) + bytes_from(11, 31) + "\x7f"},
+                      std::vector<std::string>{"8", "128", bytes_from(128, 255)}),
     [](const auto& info) { return picture_name(info.param); });
 
 // A picture asked for a size sits where that size is: a beamer frame under

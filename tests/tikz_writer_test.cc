@@ -172,6 +172,7 @@ tikz_picture read_tikz(const std::string& text) {
 const std::map<std::string, char> glyph_commands = {
     {"\\textbackslash{}", '\\'},
     {"\\textasciicircum{}", '^'},
+    {"{}", '\0'},  // between two letters, so that they form no ligature
     {"\\textasciitilde{}", '~'},
     {"\\textless{}", '<'},
     {"\\textgreater{}", '>'},
@@ -191,14 +192,14 @@ const std::map<std::string, char> glyph_commands = {
 };
 
 bool prints_as_itself(unsigned char c) {
-  if (c >= 128) return true;  // passed on for the document's encoding
-  if (c < 33 || c == 127) return false;
+  if (c < 33 || c >= 127) return false;
   return std::string_view("\\{}%#$&_^~<>|\"'`,").find(static_cast<char>(c)) ==
          std::string_view::npos;
 }
 
 // The symbols of a label's TeX text: what each comma-separated part prints,
-// as one byte; a control character shows as ^ and a letter. Fails the test
+// as one byte; a control character shows as ^ and a letter, a byte above
+// 127 as ^^ and two lower-case hex digits. Fails the test
 // on text that is not one of these forms.
 std::string read_label(const std::string& tex) {
   std::vector<std::string> glyphs(1);
@@ -219,7 +220,7 @@ std::string read_label(const std::string& tex) {
     bool known = false;
     for (const auto& [command, glyph] : glyph_commands) {
       if (tex.compare(at, command.size(), command) == 0) {
-        glyphs.back() += glyph;
+        if (glyph != '\0') glyphs.back() += glyph;
         at += command.size();
         known = true;
         break;
@@ -239,6 +240,10 @@ std::string read_label(const std::string& tex) {
       symbols += static_cast<char>(glyph[1] - '@');
     } else if (glyph == "^?") {
       symbols += '\x7f';
+    } else if (glyph.size() == 4 && glyph.compare(0, 2, "^^") == 0 &&
+               glyph.find_first_not_of("0123456789abcdef", 2) == std::string::npos &&
+               glyph[2] >= '8') {
+      symbols += static_cast<char>(std::stoi(glyph.substr(2), nullptr, 16));
     } else {
       ADD_FAILURE() << "not one symbol: \"" << glyph << "\" in label " << tex;
     }

@@ -1,0 +1,110 @@
+// The drawing, as plain data: what every format's writer prints and all it
+// needs. The layout makes it (picture_drawing.h); a writer only turns it
+// into text. Lengths are millimetres, x to the right and y upward.
+//
+// A picture is drawn in one of three modes, which picture_drawing chooses
+// for every format in one place:
+//   - searched: small pictures, held whole; every label placed by the
+//     label search.
+//   - rows: larger ones, one source state's row at a time; every curve as
+//     the rules draw it, each label beside the middle of its curve.
+//   - routed: pictures too large to typeset, one row at a time; no curves,
+//     only each edge's route, which the drawing program follows.
+// In every mode the nodes come as their centres, a batch of states at a
+// time, and the edges in the GasTeX picture's order: by source state, then
+// by target state, a state's loop at its target's place.
+#ifndef MODDFA_DRAWING_H_
+#define MODDFA_DRAWING_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "geometry.h"
+#include "residue_automaton.h"
+
+enum class drawing_mode : std::uint8_t { searched, rows, routed };
+
+// How a routed loop or edge runs: a loop pointing in its loop_direction,
+// an edge bent 15 degrees to the left or the right of its chord, or
+// straight.
+enum class edge_route : std::uint8_t { loop, left, right, straight };
+
+// One loop or edge.
+struct drawing_edge {
+  std::int32_t source = 0;
+  std::int32_t target = 0;  // equal to source for a loop
+  std::string_view label;   // the comma-joined symbols, unescaped
+  // The curve from the source node's border to the target node's border,
+  // where the arrowhead's tip touches it (a loop leaves and re-enters its
+  // own node), and the box the label's text fills, clear of the curve.
+  layout_curve curve;
+  layout_box label_box;
+  // A long label is set on several lines: the next line begins at each of
+  // its row's label_breaks[first_break .. first_break + break_count), byte
+  // offsets into `label` (always at a symbol, after a separator).
+  std::uint32_t first_break = 0;
+  std::uint32_t break_count = 0;
+};
+
+// The `count` loops and edges of one source state, in order.
+// Searched and rows: edges[0 .. count - 1]. Routed: each one's target and
+// label in transitions[0 .. count - 1] and, for a format that draws by the
+// routes, its route in routes[0 .. count - 1] (edges is null: there are no
+// curves).
+struct drawing_row {
+  std::int32_t source = 0;
+  std::int32_t count = 0;
+  const drawing_edge* edges = nullptr;
+  const transition_label* transitions = nullptr;
+  const edge_route* routes = nullptr;
+  // Routed: the direction the source's loop, if it has one, points in, in
+  // degrees counter-clockwise from the x axis, (-180, 180].
+  double loop_direction = 0;
+  // Where wrapped labels break (see drawing_edge); null where none does.
+  const std::uint32_t* label_breaks = nullptr;
+};
+
+// What is drawn once for the whole picture.
+struct drawing_frame {
+  drawing_mode mode = drawing_mode::searched;
+  std::int32_t coset_size = 0;  // the states are 0 .. coset_size - 1
+  double node_radius = 0;       // every state's circle
+  // State 0's outer (accepting) circle, around its node circle; the curves
+  // at state 0 and the start arrow end on it.
+  double accepting_radius = 0;
+  // The arrowhead at each curve's end, as long as the label search keeps
+  // labels clear of it.
+  double arrow_length = 0;
+  // The fonts' sizes, in points, for which the labels' boxes were measured:
+  // the labels' and the state numbers'.
+  double label_font_size = 0;
+  double node_font_size = 0;
+  // The box that holds everything drawn: nodes, curves, labels, start arrow
+  // (in routed mode, a box the drawing program's curves stay inside).
+  layout_point lower_left;
+  layout_point upper_right;
+  // The start arrow into state 0, a straight line (absent when there are
+  // no states).
+  layout_point start_from;
+  layout_point start_to;
+  // Searched: whether every label was placed clear of nodes, lines and
+  // other labels and nearer its own line than any other.
+  bool labels_clear = false;
+};
+
+// What the tool says of a picture on standard error, so that a reader
+// learns where the picture falls short (nothing, for the pictures people
+// read): labels set without a search, labels that break a readability
+// rule, or a picture larger than the size asked.
+struct picture_notes {
+  bool searched = true;  // false: labels set beside their lines, unchecked
+  std::int32_t labels = 0;
+  std::int32_t labels_astray = 0;
+  bool hard_rules_hold = true;
+  double width_mm = 0;  // the picture's
+  double height_mm = 0;
+  double asked_width_mm = 0;  // 0 where not asked
+  double asked_height_mm = 0;
+};
+
+#endif  // MODDFA_DRAWING_H_

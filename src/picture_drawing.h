@@ -1,0 +1,94 @@
+// Makes the drawing of the readable formats and hands it out: the frame
+// once, the node centres a batch at a time, the edges one source state's
+// row at a time. This is the one place that chooses the mode (see
+// drawing.h) for every format: pictures of up to max_searched_edges loops
+// and edges are searched and held whole, larger ones are laid out row by
+// row, and beyond max_placed_edges a format that can leave its curves to
+// the drawing program gets routed rows. Nothing here writes.
+//
+// A writer asks for the drawing, prints the frame, then calls
+// for_each_node_batch and for_each_row; the loops are written here once,
+// with 64-bit counters, and stop as soon as the writer's visit returns
+// false (a failed write).
+#ifndef MODDFA_PICTURE_DRAWING_H_
+#define MODDFA_PICTURE_DRAWING_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "drawing.h"
+#include "picture_layout.h"
+#include "residue_automaton.h"
+#include "run_parameters.h"
+
+struct picture_drawing {
+  drawing_frame frame;
+  // Searched: every edge, in order, and where each source's row begins
+  // (row_starts[k] .. row_starts[k + 1] - 1).
+  std::vector<drawing_edge> edges;
+  std::vector<std::int32_t> row_starts;
+  // Private to the drawing: what the rows are made from, and whether routed
+  // rows carry their routes.
+  residue_automaton automaton;
+  bool with_routes = false;
+  picture_layout layout;
+};
+
+// How a format can draw the curves of pictures too large to lay out edge by
+// edge: not at all (it needs every curve), along each edge's route (its
+// drawing program bends the curve as told), or by itself (its drawing
+// program routes the edges, and the routes are not needed).
+enum class format_routing : std::uint8_t { none, by_route, by_itself };
+
+// The mode of the picture of `params` in a format that routes so.
+drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing);
+
+// The drawing of `params` in `mode` for a format that routes so: routed, or
+// whatever the size allows of searched and rows (a picture too large to
+// search is laid out row by row however it is asked for). The tests route
+// small pictures, which the tool does only for large ones.
+// REQUIRES: params passed the command-line checks.
+picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
+                                     format_routing routing);
+
+// The most states for_each_node_batch hands over at a time.
+inline constexpr std::int32_t node_batch_size = 256;
+
+// Calls visit(first, count, centres) for consecutive batches of the
+// states, centres[j] the centre of state first + j, while visit returns
+// true.
+template <typename Visit>
+void for_each_node_batch(const picture_drawing& drawing, Visit visit) {
+  layout_point centres[node_batch_size];
+  for_each_state_batch(drawing.frame.coset_size, node_batch_size,
+                       [&](std::int32_t first, std::int32_t count) {
+                         layout_node_centres(drawing.layout, first, count, centres);
+                         return visit(first, count, static_cast<const layout_point*>(centres));
+                       });
+}
+
+// Storage for one row, which a writer keeps for the whole run (about
+// 40 KiB: on the heap or in static storage rather than on the stack of a
+// deep call).
+struct drawing_row_buffer {
+  transition_row transitions;
+  layout_row edges;
+  edge_route routes[max_row_labels];
+};
+
+// The row of state k: its edges, held in the drawing (searched) or made in
+// *buffer.
+// REQUIRES: 0 <= k < drawing.frame.coset_size
+drawing_row make_drawing_row(const picture_drawing& drawing, std::int32_t k,
+                             drawing_row_buffer* buffer);
+
+// Calls visit(row) for every state's row, in ascending source order, while
+// visit returns true.
+template <typename Visit>
+void for_each_row(const picture_drawing& drawing, drawing_row_buffer* buffer, Visit visit) {
+  for (std::int64_t k = 0; k < drawing.frame.coset_size; ++k) {
+    if (!visit(make_drawing_row(drawing, static_cast<std::int32_t>(k), buffer))) return;
+  }
+}
+
+#endif  // MODDFA_PICTURE_DRAWING_H_
