@@ -195,7 +195,7 @@ place_check check_place(search_state* state, std::size_t i, const layout_box& bo
             {box.centre.x + box.half_width + least, box.centre.y + box.half_height + least},
             [&](const std::vector<grid_segment>& cell) {
               if (second_blocker) return;
-              state->work += static_cast<long>(cell.size());
+              state->work += static_cast<long>(cell.size()) + state->cell_cost;
               for (const grid_segment& segment : cell) {
                 const std::size_t e = segment.edge;
                 if (e == i || e == blocker) continue;
@@ -233,7 +233,7 @@ double crowding(search_state* state, std::size_t i, const layout_box& box) {
             {grown.centre.x - grown.half_width, grown.centre.y - grown.half_height},
             {grown.centre.x + grown.half_width, grown.centre.y + grown.half_height},
             [&](const std::vector<grid_segment>& cell) {
-              state->work += static_cast<long>(cell.size());
+              state->work += static_cast<long>(cell.size()) + state->cell_cost;
               for (const grid_segment& segment : cell) {
                 if (segment.edge == i || !segment_near_box(segment.a, segment.b, grown, 0)) {
                   continue;

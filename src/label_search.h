@@ -113,6 +113,10 @@ struct search_state {
   // Repair even where a quarter of the labels have no place at first, as
   // small pictures need.
   bool repair_always = false;
+  // What looking at one cell of the segment grid counts as work, besides
+  // its segments: 0 for the first tries, 1 for the later ones, so that their
+  // budget follows their time also where large labels cover many cells.
+  long cell_cost = 0;
 };
 
 // Whether a label of edge i at `box` keeps off nodes and lines and lies

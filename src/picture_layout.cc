@@ -30,11 +30,13 @@ constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;   // the width aimed at
 constexpr double text_width_mm = 122;  // an article's text width
 constexpr double start_length_mm = 6;
-constexpr double wrap_width_mm = 24;
+constexpr double wrap_width_mm = 24;  // long labels break into lines about this wide
+// A loop's reach (see picture_layout::loop_reach) in pictures of a size
+// asked.
 constexpr double compact_loop_reach_mm = 9;
 // The work all tries of one layout may share, the first's included (where
-// it spent less), about a quarter of a second here.
-constexpr long layout_work = 9 * repair_work / 4;  // long labels break into lines about this wide
+// it spent less): about a quarter of a second here.
+constexpr long layout_work = 2 * repair_work;
 
 // Places the nodes with `unit` mm per GasTeX unit (or more, where nodes
 // would crowd) and the start arrow.
@@ -130,6 +132,7 @@ struct whole_options {
   long repair_budget = repair_work;
   search_margins margins;
   bool repair_always = false;
+  long cell_cost = 0;
 };
 
 // Lays out every edge of a small picture and searches its labels. Returns
@@ -165,6 +168,7 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   state.layout = layout;
   state.margins = options.margins;
   state.repair_always = options.repair_always;
+  state.cell_cost = options.cell_cost;
   for (std::int32_t v = 0; v < n; ++v) {
     state.node_centres.push_back(node_centre(*layout, v));
     state.node_radii.push_back(border_radius(*layout, v));
@@ -427,16 +431,15 @@ picture_layout make_picture_layout(const run_parameters& params,
     consider(layout);
   };
   // The tries after the first share what is left of a fixed amount of work
-  // (places checked and segments looked at, as the search counts it), and
-  // at least a quarter of a full search, so that the hardest take about a
-  // quarter of a second; once it is spent, only the tries that keep labels
-  // off states and each other run, without repairs.
+  // (places checked and segments looked at, as the search counts it, and
+  // in these tries the grid cells looked at too), so that the hardest take
+  // about a quarter of a second; once it is spent, only the tries that keep
+  // labels off states and each other run, without repairs.
   long spare_work = repair_work;
-  const auto share_what_is_left = [&] {
-    spare_work = std::max(repair_work / 4, layout_work - used_work);
-  };
+  const auto share_what_is_left = [&] { spare_work = std::max(0L, layout_work - used_work); };
   const auto extra_attempt = [&](double unit, whole_options how) {
     how.repair_budget = std::min(how.repair_budget, std::max(0L, spare_work));
+    how.cell_cost = 1;
     place_nodes(unit, &layout);
     spare_work -= lay_out_whole(automaton, how, &layout);
     consider(layout);
