@@ -412,10 +412,10 @@ picture_layout make_picture_layout(const run_parameters& params,
   };
   const auto done = [&] { return have_best && best.labels_clear && fits(best, fit_width, height); };
   // The largest unit that fits, as the rows draw the picture; no larger
-  // than what makes a picture readable, and never so small that nodes
-  // crowd.
+  // than what makes a picture readable (more where a size is asked, which
+  // dense pictures need), and never so small that nodes crowd.
   const double aim_width = sized ? width : max_width_mm;
-  const double largest = 1.5 * preferred_unit;
+  const double largest = (sized && n > 3 ? 2.5 : 1.5) * preferred_unit;
   const auto fitting_unit = [&](double w, double h, double wrap_mm = 0) {
     picture_layout probe = layout;
     place_nodes(largest, &probe);
