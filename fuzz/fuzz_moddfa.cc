@@ -89,10 +89,31 @@ struct expectation {
   std::string message;  // for a failure: all of standard error
   std::string format{picture_formats().front().name};
   bool standalone = false;
+  double width_mm = 0;
+  double height_mm = 0;
   long n = 0;
   long b = 2;
   std::string alphabet{default_alphabet};
 };
+
+// A length as the judge reads it: digits with at most one point, then mm,
+// cm, in or pt; positive and within TeX's 16383 pt. 0 for anything else.
+double read_length(const std::string& text) {
+  static const std::pair<const char*, double> units[] = {
+      {"mm", 1}, {"cm", 10}, {"in", 25.4}, {"pt", 25.4 / 72.27}};
+  for (const auto& [unit, mm] : units) {
+    if (text.size() <= 2 || text.compare(text.size() - 2, 2, unit) != 0) continue;
+    const std::string number = text.substr(0, text.size() - 2);
+    if (number.find_first_not_of("0123456789.") != std::string::npos ||
+        number.find_first_of("0123456789") == std::string::npos ||
+        std::count(number.begin(), number.end(), '.') > 1) {
+      return 0;
+    }
+    const double value = std::strtod(number.c_str(), nullptr) * mm;
+    return value > 0 && value <= 16383 * 25.4 / 72.27 ? value : 0;
+  }
+  return 0;
+}
 
 // The entry as strtol reads it, if that fits a signed 32-bit integer.
 bool read_number(const std::string& entry, long* value) {
@@ -143,6 +164,22 @@ expectation judge(const std::vector<std::string>& args) {
     }
   };
 
+  std::string size_option;  // the first valid size option's name
+  auto size_value = [&](const std::string& key, const std::string& value, bool given) {
+    if (!given || value.empty()) {
+      note(head + key + " needs a length: a number and mm, cm, in or pt, such as 6cm\n");
+      return;
+    }
+    const double mm = read_length(value);
+    if (mm == 0) {
+      note(head + value +
+           " is not a length; give a positive number and mm, cm, in or pt, such as 6cm\n");
+      return;
+    }
+    (key == "--width" ? e.width_mm : e.height_mm) = mm;
+    if (size_option.empty()) size_option = key;
+  };
+
   bool help = false;
   bool version = false;
   bool operands_only = false;
@@ -155,7 +192,15 @@ expectation judge(const std::vector<std::string>& args) {
     } else if (dashed && arg.size() > 2 && arg[1] == '-' && is_letter(arg[2])) {
       const std::size_t equals = arg.find('=');
       const std::string key = arg.substr(0, equals);
-      if (key == "--format") {
+      if (key == "--width" || key == "--height") {
+        if (equals != std::string::npos) {
+          size_value(key, arg.substr(equals + 1), true);
+        } else if (i + 1 < args.size() && !starts_with(args[i + 1], "-")) {
+          size_value(key, args[++i], true);
+        } else {
+          size_value(key, "", false);
+        }
+      } else if (key == "--format") {
         if (equals == std::string::npos) {
           format_from_next(&i, key);
         } else {
@@ -201,6 +246,19 @@ expectation judge(const std::vector<std::string>& args) {
   }
   if (version) {
     e.kind = outcome::version;
+    return e;
+  }
+  if (!size_option.empty() && e.format == "gastex") {
+    std::string sized;  // "a, b and c": the formats that take a size
+    std::size_t sized_count = 0;
+    for (const picture_format& format : table) sized_count += format.sized ? 1 : 0;
+    for (const picture_format& format : table) {
+      if (!format.sized) continue;
+      if (!sized.empty()) sized += --sized_count == 1 ? " and " : ", ";
+      sized += format.name;
+    }
+    e.message = head + size_option + " is for the formats " + sized +
+                "; a GasTeX picture is scaled by \\unitlength\n";
     return e;
   }
   if (operands.empty()) {
@@ -276,6 +334,8 @@ run_parameters parameters_of(const expectation& e, bool standalone) {
   params.base = static_cast<std::int32_t>(e.b);
   params.alphabet = e.alphabet;
   params.standalone = standalone;
+  params.width_mm = e.width_mm;
+  params.height_mm = e.height_mm;
   return params;
 }
 
@@ -1177,7 +1237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            "the judge's picture is drawn");
     const run_parameters& params = request.params;
     expect(params.coset_size == e.n && params.base == e.b && params.alphabet == e.alphabet &&
-               params.standalone == e.standalone && request.format != nullptr &&
+               params.standalone == e.standalone && params.width_mm == e.width_mm &&
+               params.height_mm == e.height_mm && request.format != nullptr &&
                request.format->name == e.format,
            "the picture is drawn with the judge's parameters");
     check_last_states(e, params);
@@ -1200,7 +1261,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case outcome::version:
     case outcome::draw:
       expect(result.status == 0, "a valid run succeeds");
-      expect(result.err.empty(), "a successful run writes nothing on standard error");
+      // Only a picture of the readable formats may come with remarks, each
+      // a line after the name (never an error).
+      if (e.kind != outcome::draw || e.format == "gastex") {
+        expect(result.err.empty(), "a successful run writes nothing on standard error");
+      } else {
+        // (The name itself may hold a line feed.)
+        const std::string head = entries[0] + ": ";
+        for (std::size_t at = 0; at < result.err.size();) {
+          expect(result.err.compare(at, head.size(), head) == 0, "a remark begins with the name");
+          const std::size_t end = result.err.find('\n', at + head.size());
+          expect(end != std::string::npos, "remarks end with a line feed");
+          at = end + 1;
+        }
+      }
       break;
   }
   if (e.kind == outcome::help) {

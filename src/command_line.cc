@@ -4,8 +4,12 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "hundredths_text.h"
 
 converted_number convert_number(std::string_view text) {
   std::size_t at = 0;
@@ -32,6 +36,40 @@ converted_number convert_number(std::string_view text) {
   const std::int64_t value =
       negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   return {true, static_cast<std::int32_t>(value)};
+}
+
+double convert_length(std::string_view text) {
+  struct unit {
+    std::string_view name;
+    double mm;
+  };
+  static constexpr unit units[] = {{"mm", 1}, {"cm", 10}, {"in", 25.4}, {"pt", 25.4 / 72.27}};
+  for (const unit& u : units) {
+    if (text.size() <= u.name.size() || !text.ends_with(u.name)) continue;
+    const std::string_view number = text.substr(0, text.size() - u.name.size());
+    // Digits with at most one point: no sign, exponent or other spelling
+    // that from_chars would also take.
+    std::size_t points = 0;
+    std::size_t digits = 0;
+    for (const char c : number) {
+      if (c == '.') {
+        ++points;
+      } else if (c >= '0' && c <= '9') {
+        ++digits;
+      } else {
+        return 0;
+      }
+    }
+    if (digits == 0 || points > 1) return 0;
+    double value = 0;
+    const auto read = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (read.ec != std::errc() || read.ptr != number.data() + number.size()) return 0;
+    const double mm = value * u.mm;
+    // TeX's largest dimension is just under 16384 pt.
+    constexpr double largest_mm = 16383 * 25.4 / 72.27;
+    return mm > 0 && mm <= largest_mm ? mm : 0;
+  }
+  return 0;
 }
 
 static bool fail(command_line_failure* failure, failed_check check, std::string_view entry = {}) {
@@ -80,6 +118,9 @@ struct scanned_arguments {
   bool version = false;
   bool standalone = false;
   const picture_format* format = &picture_formats().front();
+  double width_mm = 0;
+  double height_mm = 0;
+  std::string_view size_option;  // the first size option given, as typed
   command_line_failure option_failure;
   int operand_count = 0;
   std::string_view operands[3];
@@ -97,12 +138,39 @@ void take_format(scanned_arguments* scan, std::string_view option, std::string_v
   scan->format = format;
 }
 
+// A size option's value, checked as it is read; a later valid one
+// replaces an earlier one.
+void scan_length(std::string_view name, std::string_view value, bool has_value,
+                 scanned_arguments* scan) {
+  if (!has_value || value.empty()) {
+    note_option_failure(scan, failed_check::missing_length, name);
+    return;
+  }
+  const double mm = convert_length(value);
+  if (mm == 0) {
+    note_option_failure(scan, failed_check::bad_length, value);
+    return;
+  }
+  (name == "--width" ? scan->width_mm : scan->height_mm) = mm;
+  if (scan->size_option.empty()) scan->size_option = name;
+}
+
 // Reads the long option argv[*at], and its separate value if it takes one.
 void scan_long_option(int argc, const char* const* argv, int* at, scanned_arguments* scan) {
   const std::string_view arg = argv[*at];
   const std::size_t equals = arg.find('=');
   const std::string_view name = arg.substr(0, equals);
   const bool has_value = equals != std::string_view::npos;
+  if (name == "--width" || name == "--height") {
+    if (has_value) {
+      scan_length(name, arg.substr(equals + 1), true, scan);
+    } else if (takes_separate_value(argc, argv, *at + 1)) {
+      scan_length(name, argv[++*at], true, scan);
+    } else {
+      scan_length(name, {}, false, scan);
+    }
+    return;
+  }
   if (name == "--format") {
     if (has_value) {
       take_format(scan, name, arg.substr(equals + 1));
@@ -216,6 +284,8 @@ bool check_operands(const scanned_arguments& scan, run_parameters* params,
   params->base = base;
   params->alphabet = alphabet;
   params->standalone = scan.standalone;
+  params->width_mm = scan.width_mm;
+  params->height_mm = scan.height_mm;
   return true;
 }
 
@@ -238,8 +308,28 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
     return true;
   }
   request->action = requested_action::draw;
+  if (!scan.size_option.empty() && !request->format->sized) {
+    return fail(failure, failed_check::size_needs_format, scan.size_option);
+  }
   return check_operands(scan, &request->params, failure);
 }
+
+namespace {
+
+// "tikz and dot": the formats that take a size.
+void put_sized_format_names(output_stream* out) {
+  std::size_t count = 0;
+  for (const picture_format& format : picture_formats()) count += format.sized ? 1 : 0;
+  std::size_t written = 0;
+  for (const picture_format& format : picture_formats()) {
+    if (!format.sized) continue;
+    if (written > 0) put_text(out, written + 1 == count ? " and " : ", ");
+    put_text(out, format.name);
+    ++written;
+  }
+}
+
+}  // namespace
 
 void write_failure(output_stream* err, std::string_view invocation_name,
                    const command_line_failure& failure) {
@@ -268,6 +358,20 @@ void write_failure(output_stream* err, std::string_view invocation_name,
       put_text(err, "; the formats are ");
       put_format_names(err);
       break;
+    case failed_check::missing_length:
+      put_text(err, failure.entry);
+      put_text(err, " needs a length: a number and mm, cm, in or pt, such as 6cm");
+      break;
+    case failed_check::bad_length:
+      put_text(err, failure.entry);
+      put_text(err, " is not a length; give a positive number and mm, cm, in or pt, such as 6cm");
+      break;
+    case failed_check::size_needs_format:
+      put_text(err, failure.entry);
+      put_text(err, " is for the formats ");
+      put_sized_format_names(err);
+      put_text(err, "; a GasTeX picture is scaled by \\unitlength");
+      break;
     case failed_check::no_coset_size:
       put_text(err, "no coset size given");
       break;
@@ -293,6 +397,63 @@ void write_failure(output_stream* err, std::string_view invocation_name,
   put_text(err, "\n");
 }
 
+namespace {
+
+// A length in whole millimetres, rounded up.
+void put_mm(output_stream* out, double mm) {
+  char* p = ensure_room(out, write_position(out), 24);
+  commit_output(out, append_decimal(p, static_cast<std::uint32_t>(std::ceil(mm - 1e-6))));
+}
+
+// A length asked for, to a tenth of a millimetre.
+void put_tenths_mm(output_stream* out, double mm) {
+  char* p = ensure_room(out, write_position(out), max_hundredths_store);
+  commit_output(out, append_hundredths(p, std::round(mm * 10) / 10));
+}
+
+}  // namespace
+
+void write_picture_notes(output_stream* err, std::string_view invocation_name,
+                         const picture_notes& notes) {
+  if (!notes.searched) {
+    put_text(err, invocation_name);
+    put_text(err,
+             ": more than 256 transitions: the labels are set beside their lines unchecked and "
+             "may overlap lines, states and each other\n");
+    return;
+  }
+  const bool wider = notes.asked_width_mm > 0 && notes.width_mm > notes.asked_width_mm + 1e-6;
+  const bool taller = notes.asked_height_mm > 0 && notes.height_mm > notes.asked_height_mm + 1e-6;
+  if (wider || taller) {
+    put_text(err, invocation_name);
+    put_text(err, ": the picture is ");
+    put_mm(err, notes.width_mm);
+    put_text(err, " mm wide and ");
+    put_mm(err, notes.height_mm);
+    put_text(err, " mm tall, more than the ");
+    if (notes.asked_width_mm > 0) {
+      put_tenths_mm(err, notes.asked_width_mm);
+      put_text(err, notes.asked_height_mm > 0 ? " by " : " mm width");
+    }
+    if (notes.asked_height_mm > 0) {
+      put_tenths_mm(err, notes.asked_height_mm);
+      put_text(err, notes.asked_width_mm > 0 ? " mm" : " mm height");
+    }
+    put_text(err, " asked: its states and labels need that room\n");
+  }
+  if (notes.labels_astray > 0) {
+    put_text(err, invocation_name);
+    put_text(err, ": ");
+    put_mm(err, notes.labels_astray);
+    put_text(err, " of ");
+    put_mm(err, notes.labels);
+    put_text(err, notes.hard_rules_hold
+                      ? " labels are crowded (near another line or crossed by one)"
+                      : " labels are crowded, some on a state or another label");
+    put_text(err, "; a larger --width would give them room\n");
+  }
+}
+
 void write_help(output_stream* out, std::string_view invocation_name) {
   put_text(out, "Usage: ");
   put_text(out, invocation_name);
@@ -315,6 +476,9 @@ void write_help(output_stream* out, std::string_view invocation_name) {
   put_text(out,
            "  -s, --standalone     write a complete LaTeX document instead of a fragment\n"
            "                       (DOT graphs and SVG images are always complete)\n"
+           "  --width=LENGTH       fit the TikZ, DOT or SVG picture into LENGTH (mm, cm,\n"
+           "                       in or pt); the states and labels keep their size\n"
+           "  --height=LENGTH      the same for the height: --height=6cm fits a slide\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"
@@ -322,6 +486,12 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "only before N, so that -5 is a number and -abc can be an alphabet. A bare --\n"
            "ends the options. Arguments after ALPHABET are ignored. Of an option given\n"
            "more than once, the first invalid occurrence is reported, else the last wins.\n"
+           "\n"
+           "TikZ, DOT and SVG labels of pictures of up to 256 transitions never lie on a\n"
+           "state or another label; at the default size every label is also clear of the\n"
+           "lines for base 2 up to 31 states, base 3 up to 16, base 10 up to 7. Where a\n"
+           "picture falls short, or grows past the size asked, a line on standard error\n"
+           "says so.\n"
            "\n"
            "Exit status: 0 on success; 1 for invalid arguments, a failed write or too\n"
            "little memory.\n"
@@ -351,6 +521,7 @@ int run_moddfa(int argc, const char* const* argv, output_stream* out, output_str
 
   run_request request;
   command_line_failure failure;
+  picture_notes notes;
   if (!parse_command_line(argc, argv, &request, &failure)) {
     write_failure(err, name, failure);
     flush_output(err);
@@ -365,7 +536,7 @@ int run_moddfa(int argc, const char* const* argv, output_stream* out, output_str
       write_version(out);
       break;
     case requested_action::draw:
-      request.format->write(out, request.params);
+      notes = request.format->write(out, request.params);
       break;
   }
   if (const int error = finish_output(out); error != 0) {
@@ -376,5 +547,7 @@ int run_moddfa(int argc, const char* const* argv, output_stream* out, output_str
     flush_output(err);
     return 1;
   }
+  write_picture_notes(err, name, notes);
+  flush_output(err);
   return 0;
 }

@@ -30,6 +30,9 @@ enum class failed_check {
   option_takes_no_value,  // entry: the option as typed, with its value
   missing_format,         // entry: the option that needs the value
   unknown_format,         // entry: the value
+  missing_length,         // entry: the option that needs the value
+  bad_length,             // entry: the value
+  size_needs_format,      // entry: the size option given to a format without sizes
   no_coset_size,          // no N
   not_a_coset_size,       // N is negative or does not fit 32 bits
   not_a_legal_base,       // BASE is below 1 or does not fit 32 bits
@@ -53,6 +56,11 @@ struct converted_number {
 
 converted_number convert_number(std::string_view text);
 
+// A length such as 6cm, 80mm, 2.5in or 120pt: a positive decimal number
+// (digits, at most one point) and its unit, in millimetres; 0 for any
+// other text, or a length beyond what TeX can hold (about 5.7 m).
+double convert_length(std::string_view text);
+
 enum class requested_action { draw, show_help, show_version };
 
 // What the command line asks for. For show_help and show_version nothing
@@ -73,6 +81,11 @@ bool parse_command_line(int argc, const char* const* argv, run_request* request,
 // line feed (two lines for the base check and an unknown option).
 void write_failure(output_stream* err, std::string_view invocation_name,
                    const command_line_failure& failure);
+
+// The lines, if any, that tell where the picture falls short, each after
+// the invocation name.
+void write_picture_notes(output_stream* err, std::string_view invocation_name,
+                         const picture_notes& notes);
 
 // The --help text and the --version line.
 void write_help(output_stream* out, std::string_view invocation_name);

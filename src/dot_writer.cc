@@ -116,7 +116,9 @@ constexpr std::size_t longest_label_text = 4 * max_row_labels + (max_row_labels 
 // One edge line besides its label: six points, two state numbers with
 // their 16-byte stores, and the fixed text.
 constexpr std::size_t edge_line_room = 12 * max_hundredths_store + std::size_t{2} * 16 + 64;
-static_assert(edge_line_room + longest_label_text <= max_reserve);
+// A wrapped label's line breaks, `\\n` before at most every other symbol.
+constexpr std::size_t line_break_room = max_row_labels + 2;
+static_assert(edge_line_room + line_break_room + longest_label_text <= max_reserve);
 
 void put_point(output_stream* out, layout_point point, const point_frame& frame) {
   char* p = ensure_room(out, write_position(out), 2 * max_hundredths_store + 1);
@@ -217,13 +219,22 @@ void write_edges(output_stream* out, const drawing_row& row, const point_frame& 
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const drawing_edge& edge = row.edges[i];
-    p = ensure_room(out, p, edge_line_room + longest_label_text);
+    p = ensure_room(out, p, edge_line_room + line_break_room + longest_label_text);
     p = append_literal(p, "  q");
     p = append_decimal(p, static_cast<std::uint32_t>(edge.source));
     p = append_literal(p, " -> q");
     p = append_decimal(p, static_cast<std::uint32_t>(edge.target));
     p = append_literal(p, " [label=\"");
-    p = append_label(p, edge.label);
+    // A wrapped label's lines, centred, as `\\n` sets them.
+    const std::uint32_t breaks = row.label_breaks != nullptr ? edge.break_count : 0;
+    std::size_t from = 0;
+    for (std::uint32_t b = 0; b <= breaks; ++b) {
+      const std::size_t to =
+          b < breaks ? row.label_breaks[edge.first_break + b] : edge.label.size();
+      if (b > 0) p = append_literal(p, "\\n");
+      p = append_label(p, edge.label.substr(from, to - from));
+      from = to;
+    }
     p = append_literal(p, "\", ");
     p = append_spline(p, edge.curve, frame);
     p = append_literal(p, ", lp=\"");
@@ -289,7 +300,7 @@ void write_transitions(output_stream* out, const picture_drawing& drawing,
   });
 }
 
-void write_graph(output_stream* out, const run_parameters& params, drawing_mode mode) {
+picture_notes write_graph(output_stream* out, const run_parameters& params, drawing_mode mode) {
   const picture_drawing drawing = make_picture_drawing(params, mode, routing);
   const point_frame frame = {drawing.frame.lower_left.x, drawing.frame.lower_left.y};
   write_opening(out, drawing.frame, frame);
@@ -299,16 +310,18 @@ void write_graph(output_stream* out, const run_parameters& params, drawing_mode 
   });
   write_transitions(out, drawing, frame);
   put_text(out, "}\n");
+  return notes_of(drawing.layout, params);
 }
 
 }  // namespace
 
-void write_dot_graph(output_stream* out, const run_parameters& params) {
-  write_graph(out, params, choose_drawing_mode(params, routing));
+picture_notes write_dot_graph(output_stream* out, const run_parameters& params) {
+  return write_graph(out, params, choose_drawing_mode(params, routing));
 }
 
-void write_dot_graph_routed(output_stream* out, const run_parameters& params, bool routed) {
+picture_notes write_dot_graph_routed(output_stream* out, const run_parameters& params,
+                                     bool routed) {
   const drawing_mode unrouted = choose_drawing_mode(params, format_routing::none);
-  write_graph(out, params,
-              routed && unrouted != drawing_mode::searched ? drawing_mode::routed : unrouted);
+  return write_graph(
+      out, params, routed && unrouted != drawing_mode::searched ? drawing_mode::routed : unrouted);
 }

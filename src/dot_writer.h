@@ -23,16 +23,18 @@
 #ifndef MODDFA_DOT_WRITER_H_
 #define MODDFA_DOT_WRITER_H_
 
+#include "drawing.h"
 #include "output_stream.h"
 #include "run_parameters.h"
 
 // REQUIRES: params passed the command-line checks.
-void write_dot_graph(output_stream* out, const run_parameters& params);
+// Returns what the tool should say of the picture.
+picture_notes write_dot_graph(output_stream* out, const run_parameters& params);
 
 // The same with the edges routed by Graphviz (see drawing.h) or given
 // the layout's curves: write_dot_graph routes only pictures beyond
 // max_placed_edges, and tests try both. Pictures whose labels the layout
 // places always carry their curves.
-void write_dot_graph_routed(output_stream* out, const run_parameters& params, bool routed);
+picture_notes write_dot_graph_routed(output_stream* out, const run_parameters& params, bool routed);
 
 #endif  // MODDFA_DOT_WRITER_H_

@@ -39,6 +39,11 @@ struct drawing_edge {
   // own node), and the box the label's text fills, clear of the curve.
   layout_curve curve;
   layout_box label_box;
+  // A long label is set on several lines: the next line begins at each of
+  // its row's label_breaks[first_break .. first_break + break_count), byte
+  // offsets into `label` (always at a symbol, after a separator).
+  std::uint32_t first_break = 0;
+  std::uint32_t break_count = 0;
 };
 
 // The `count` loops and edges of one source state, in order.
@@ -55,6 +60,8 @@ struct drawing_row {
   // Routed: the direction the source's loop, if it has one, points in, in
   // degrees counter-clockwise from the x axis, (-180, 180].
   double loop_direction = 0;
+  // Where wrapped labels break (see drawing_edge); null where none does.
+  const std::uint32_t* label_breaks = nullptr;
 };
 
 // What is drawn once for the whole picture.
@@ -83,6 +90,21 @@ struct drawing_frame {
   // Searched: whether every label was placed clear of nodes, lines and
   // other labels and nearer its own line than any other.
   bool labels_clear = false;
+};
+
+// What the tool says of a picture on standard error, so that a reader
+// learns where the picture falls short (nothing, for the pictures people
+// read): labels set without a search, labels that break a readability
+// rule, or a picture larger than the size asked.
+struct picture_notes {
+  bool searched = true;  // false: labels set beside their lines, unchecked
+  std::int32_t labels = 0;
+  std::int32_t labels_astray = 0;
+  bool hard_rules_hold = true;
+  double width_mm = 0;  // the picture's
+  double height_mm = 0;
+  double asked_width_mm = 0;  // 0 where not asked
+  double asked_height_mm = 0;
 };
 
 #endif  // MODDFA_DRAWING_H_

@@ -27,6 +27,7 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
   // Kept in locals: stores into the row could alias the layout's fields.
   const double node_radius = layout.node_radius;
   const double accepting_radius = layout.accepting_radius;
+  const double loop_reach = layout.loop_reach;
   const layout_point* const centres = layout.centres.data();
   const double straight = straight_band_radii * radius;
   lanes target_offset = {0, 0};
@@ -56,7 +57,8 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
       const double length = std::sqrt(d[0] * d[0] + d[1] * d[1]);
       // The single state of n = 1 has its loop on top.
       const layout_point outward = length > 0 ? point_of(d / length) : layout_point{0, 1};
-      make_loop(point_of(source), source_radius, outward, half_width, &edge);
+      make_loop(point_of(source), source_radius, outward, half_width, label_half_height_mm,
+                loop_reach, &edge);
       continue;
     }
     const lanes target = on_circle ? centre + target_offset : lanes_of(centres[t]);
@@ -72,6 +74,6 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
                            length_squared);
     make_edge(source, source_radius, target, t == 0 ? accepting_radius : node_radius, chord,
               1 / std::sqrt(length_squared), side == 0 ? 1 : cos15, side * sin15, half_width,
-              &edge);
+              label_half_height_mm, &edge);
   }
 }

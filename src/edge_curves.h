@@ -63,15 +63,16 @@ inline constexpr double control_factor = 0.3915;
 // back fields just stored stalled the row path.
 [[gnu::always_inline]] inline void make_loop(layout_point centre, double radius,
                                              layout_point outward, double half_width,
+                                             double half_height, double loop_reach,
                                              layout_edge* edge) {
   const layout_point out = turned(outward, cos20, sin20);
   const layout_point in = turned(outward, cos20, -sin20);
   const layout_point from = plus_times(centre, radius, out);
   const layout_point to = plus_times(centre, radius, in);
-  edge->curve = {from, plus_times(from, loop_reach_mm, out), plus_times(to, loop_reach_mm, in), to};
-  const double tip = (radius + 0.75 * loop_reach_mm) * cos20;
-  const double reach = tip + box_reach(half_width, label_half_height_mm, outward) + label_gap_mm;
-  edge->label_box = {plus_times(centre, reach, outward), half_width, label_half_height_mm};
+  edge->curve = {from, plus_times(from, loop_reach, out), plus_times(to, loop_reach, in), to};
+  const double tip = (radius + 0.75 * loop_reach) * cos20;
+  const double reach = tip + box_reach(half_width, half_height, outward) + label_gap_mm;
+  edge->label_box = {plus_times(centre, reach, outward), half_width, half_height};
 }
 
 // A point as a pair of lanes, so that x and y are computed together: the
@@ -88,7 +89,7 @@ inline layout_point point_of(lanes v) { return {v[0], v[1]}; }
 [[gnu::always_inline]] inline void make_edge(lanes from_centre, double from_radius, lanes to_centre,
                                              double to_radius, lanes chord, double inverse_length,
                                              double c, double s, double half_width,
-                                             layout_edge* edge) {
+                                             double half_height, layout_edge* edge) {
   const lanes d = chord;
   const lanes left = {-chord[1], chord[0]};
   // The directions it leaves and arrives in: the chord's turned by +-angle.
@@ -106,9 +107,9 @@ inline layout_point point_of(lanes v) { return {v[0], v[1]}; }
   const lanes middle = 0.5 * (from + to) + (0.75 * reach) * across;
   const lanes side = (s < 0 ? -inverse_length : inverse_length) * left;
   const double offset =
-      half_width * std::fabs(side[0]) + label_half_height_mm * std::fabs(side[1]) + label_gap_mm;
+      half_width * std::fabs(side[0]) + half_height * std::fabs(side[1]) + label_gap_mm;
   edge->curve = {point_of(from), point_of(control1), point_of(control2), point_of(to)};
-  edge->label_box = {point_of(middle + offset * side), half_width, label_half_height_mm};
+  edge->label_box = {point_of(middle + offset * side), half_width, half_height};
 }
 
 // A one-way edge is straight where its chord passes within this share of

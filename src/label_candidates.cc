@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -95,14 +96,15 @@ void redraw(search_state* state, std::size_t i) {
   if (drawn.loop) {
     const layout_point outward =
         turned(outward_of(*state->layout, source), std::cos(angle), std::sin(angle));
-    make_loop(source, source_radius, outward, edge.label_box.half_width, &edge);
+    make_loop(source, source_radius, outward, edge.label_box.half_width, edge.label_box.half_height,
+              state->layout->loop_reach, &edge);
   } else {
     const layout_point target = state->node_centres[static_cast<std::size_t>(edge.target)];
     make_edge(lanes_of(source), source_radius, lanes_of(target),
               state->node_radii[static_cast<std::size_t>(edge.target)],
               lanes_of(minus(target, source)),
               1 / std::hypot(target.x - source.x, target.y - source.y), std::cos(angle),
-              std::sin(angle), edge.label_box.half_width, &edge);
+              std::sin(angle), edge.label_box.half_width, edge.label_box.half_height, &edge);
   }
   drawn.line = sample_curve(edge.curve, curve_segments);
   set_reach(state, i);
@@ -121,7 +123,7 @@ double largest_radius(const search_state& state) {
 bool line_is_clear(search_state* state, std::size_t i) {
   const layout_edge& edge = state->layout->edges[i];
   const std::vector<layout_point>& points = state->edges[i].line.points;
-  const double reach = largest_radius(*state) + passing_clearance_mm;
+  const double reach = largest_radius(*state) + state->margins.passing;
   bool clear = true;
   for (std::size_t s = 1; s < points.size() && clear; ++s) {
     const layout_point a = points[s - 1];
@@ -132,7 +134,7 @@ bool line_is_clear(search_state* state, std::size_t i) {
                 for (const std::uint32_t v : cell) {
                   const auto state_number = static_cast<std::int32_t>(v);
                   if (state_number == edge.source || state_number == edge.target) continue;
-                  const double least = state->node_radii[v] + passing_clearance_mm;
+                  const double least = state->node_radii[v] + state->margins.passing;
                   if (point_segment_distance2(state->node_centres[v], a, b) < least * least) {
                     clear = false;
                   }
@@ -150,7 +152,7 @@ bool line_is_clear(search_state* state, std::size_t i) {
 
 place_check check_place(search_state* state, std::size_t i, const layout_box& box) {
   ++state->work;
-  const double node_reach = largest_radius(*state) + node_clearance_mm;
+  const double node_reach = largest_radius(*state) + state->margins.node;
   bool free = true;
   for_cells(
       state->nodes,
@@ -158,7 +160,7 @@ place_check check_place(search_state* state, std::size_t i, const layout_box& bo
       {box.centre.x + box.half_width + node_reach, box.centre.y + box.half_height + node_reach},
       [&](const std::vector<std::uint32_t>& cell) {
         for (const std::uint32_t v : cell) {
-          const double least = state->node_radii[v] + node_clearance_mm;
+          const double least = state->node_radii[v] + state->margins.node;
           if (point_box_distance2(state->node_centres[v], box) < least * least) free = false;
         }
       });
@@ -180,7 +182,7 @@ place_check check_place(search_state* state, std::size_t i, const layout_box& bo
   }
   const double own = std::sqrt(own2);
   if (own < own_line_clearance_mm || own >= own_line_reach_mm) return {};
-  const double least = std::max(line_clearance_mm, own + nearer_margin_mm);
+  const double least = std::max(state->margins.line, own + state->margins.nearer);
   // Other lines keep out of the box grown by `least` (square corners: a
   // little stricter than the distance, and much cheaper).
   layout_box grown = box;
@@ -193,7 +195,7 @@ place_check check_place(search_state* state, std::size_t i, const layout_box& bo
             {box.centre.x + box.half_width + least, box.centre.y + box.half_height + least},
             [&](const std::vector<grid_segment>& cell) {
               if (second_blocker) return;
-              state->work += static_cast<long>(cell.size());
+              state->work += static_cast<long>(cell.size()) + state->cell_cost;
               for (const grid_segment& segment : cell) {
                 const std::size_t e = segment.edge;
                 if (e == i || e == blocker) continue;
@@ -231,7 +233,7 @@ double crowding(search_state* state, std::size_t i, const layout_box& box) {
             {grown.centre.x - grown.half_width, grown.centre.y - grown.half_height},
             {grown.centre.x + grown.half_width, grown.centre.y + grown.half_height},
             [&](const std::vector<grid_segment>& cell) {
-              state->work += static_cast<long>(cell.size());
+              state->work += static_cast<long>(cell.size()) + state->cell_cost;
               for (const grid_segment& segment : cell) {
                 if (segment.edge == i || !segment_near_box(segment.a, segment.b, grown, 0)) {
                   continue;
@@ -244,7 +246,8 @@ double crowding(search_state* state, std::size_t i, const layout_box& box) {
 
 // Calls place(box, cost) for every place tried for label i.
 template <typename Place>
-void for_places(const search_state& state, std::size_t i, Place place) {
+void for_places(const search_state& state, std::size_t i, Place place,
+                std::span<const double> gaps = label_gaps_mm) {
   static constexpr double edge_places[] = {0.5,  0.46, 0.54, 0.42, 0.58, 0.38, 0.62, 0.34,
                                            0.66, 0.3,  0.7,  0.26, 0.74, 0.22, 0.78, 0.18,
                                            0.82, 0.14, 0.86, 0.1,  0.9,  0.07, 0.93};
@@ -264,15 +267,14 @@ void for_places(const search_state& state, std::size_t i, Place place) {
   }
   const std::span<const double> places =
       drawn.loop ? std::span<const double>(loop_places) : std::span<const double>(edge_places);
-  for (std::size_t g = 0; g < std::size(label_gaps_mm); ++g) {
+  for (std::size_t g = 0; g < gaps.size(); ++g) {
     for (const double t : places) {
       const layout_point at = bezier_point(curve, t);
       const layout_point normal = left_normal(bezier_tangent(curve, t));
       for (const double side : {preferred, -preferred}) {
         if (drawn.loop && side != preferred) continue;
         const layout_point d = times(side, normal);
-        box.centre =
-            plus_times(at, box_reach(box.half_width, box.half_height, d) + label_gaps_mm[g], d);
+        box.centre = plus_times(at, box_reach(box.half_width, box.half_height, d) + gaps[g], d);
         // Near the middle, on the outer side, close, and rather near the
         // source than at the arrowhead; and not widening the picture.
         const double widening = std::max({box.centre.x + box.half_width - state.frame_right,
@@ -356,4 +358,41 @@ std::vector<std::size_t> blocking_lines(search_state* state, std::size_t i) {
     if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
   }
   return lines;
+}
+
+bool off_nodes(search_state* state, const layout_box& box) {
+  bool free = true;
+  const double node_reach = largest_radius(*state) + state->margins.node;
+  for_cells(
+      state->nodes,
+      {box.centre.x - box.half_width - node_reach, box.centre.y - box.half_height - node_reach},
+      {box.centre.x + box.half_width + node_reach, box.centre.y + box.half_height + node_reach},
+      [&](const std::vector<std::uint32_t>& cell) {
+        for (const std::uint32_t v : cell) {
+          const double least = state->node_radii[v] + state->margins.node;
+          if (point_box_distance2(state->node_centres[v], box) < least * least) free = false;
+        }
+      });
+  return free;
+}
+
+bool place_off_nodes_and_labels(search_state* state, std::size_t i,
+                                const std::vector<layout_box>& placed, layout_box* box) {
+  // Where no place keeps every rule, a label may stand further off its line.
+  static constexpr double far_gaps_mm[] = {
+      label_gap_mm,     label_gap_mm + 0.6, label_gap_mm + 1.4, label_gap_mm + 2.5,
+      label_gap_mm + 4, label_gap_mm + 6,   label_gap_mm + 9,   label_gap_mm + 13};
+  double best_cost = std::numeric_limits<double>::infinity();
+  for_places(
+      *state, i,
+      [&](const layout_box& trial, double cost) {
+        if (cost >= best_cost || !off_nodes(state, trial)) return;
+        for (const layout_box& other : placed) {
+          if (box_gap(trial, other) < state->margins.between) return;
+        }
+        best_cost = cost;
+        box->centre = trial.centre;
+      },
+      far_gaps_mm);
+  return best_cost < std::numeric_limits<double>::infinity();
 }

@@ -1,5 +1,8 @@
 #include "label_metrics.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Width in em of one byte of a readable label: at least what cmr8
@@ -66,4 +69,28 @@ double gastex_label_width(std::string_view label) {
 // Commas also reach below the baseline.
 double gastex_label_height(std::string_view label) {
   return label.find(',') == std::string_view::npos ? 2.3 : 3.0;
+}
+
+std::int32_t wrap_label(std::string_view label, double wrap_mm, std::vector<std::uint32_t>* breaks,
+                        double* widest) {
+  const byte_width_table& widths = readable_byte_widths_mm;
+  const double wanted_lines = std::ceil(text_width(widths, label) / wrap_mm);
+  const double target = text_width(widths, label) / wanted_lines;
+  std::int32_t lines = 1;
+  double line = 0;
+  *widest = 0;
+  for (std::size_t i = 0; i < label.size(); i += 2) {
+    // A symbol and the separator after it.
+    double piece = widths[static_cast<unsigned char>(label[i])];
+    if (i + 1 < label.size()) piece += widths[static_cast<unsigned char>(label[i + 1])];
+    if (line > 0 && line + 0.5 * piece > target) {
+      breaks->push_back(static_cast<std::uint32_t>(i));
+      *widest = std::max(*widest, line);
+      ++lines;
+      line = 0;
+    }
+    line += piece;
+  }
+  *widest = std::max(*widest, line);
+  return lines;
 }

@@ -10,7 +10,9 @@
 #define MODDFA_LABEL_METRICS_H_
 
 #include <array>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 // The fonts the readable writers must use for the layout's sizes to hold:
 // labels in label_font_size_pt points, state numbers in node_font_size_pt.
@@ -45,6 +47,23 @@ extern const byte_width_table readable_byte_widths_mm;
 [[gnu::always_inline]] inline double label_half_width(std::string_view label) {
   return 0.5 * text_width(readable_byte_widths_mm, label) + label_clearance_mm;
 }
+
+// The half height of a readable label's box of `lines` lines: the first
+// line's em, and the line pitch (1.2 em, as the writers set it) for each
+// further one.
+inline constexpr double label_line_pitch_em = 1.2;
+
+inline double label_half_height(std::int32_t lines) {
+  return label_half_height_mm +
+         0.5 * label_line_pitch_em * label_em_mm * static_cast<double>(lines - 1);
+}
+
+// Breaks a readable label after its separators into lines of about equal
+// width, about as few as keep each line within `wrap_mm`:
+// appends the byte offsets where lines begin to `breaks`. Returns the
+// number of lines and sets *widest to the widest line's width in mm.
+std::int32_t wrap_label(std::string_view label, double wrap_mm, std::vector<std::uint32_t>* breaks,
+                        double* widest);
 
 // The same for a label of one byte, as most are.
 [[gnu::always_inline]] inline double symbol_half_width(char c) {

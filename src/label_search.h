@@ -36,6 +36,18 @@ inline constexpr double passing_clearance_mm = 0.3;   // from a line to a node i
 inline constexpr double crowd_reach_mm = 1.2;  // other lines this much nearer than allowed cost
 inline constexpr double label_gaps_mm[] = {label_gap_mm, label_gap_mm + 0.6, label_gap_mm + 1.4};
 
+// How far labels keep from what they must not touch. The search asks for
+// the full margins first; where they leave no solution, for slim ones,
+// which still keep every rule with a tenth of a millimetre to spare.
+struct search_margins {
+  double node = node_clearance_mm;
+  double line = line_clearance_mm;
+  double between = between_labels_mm;
+  double nearer = nearer_margin_mm;
+  double passing = passing_clearance_mm;
+};
+inline constexpr search_margins slim_margins = {0.2, 0.25, 0.2, 0.25, 0.15};
+
 inline constexpr std::size_t chunk_segments = 4;
 
 struct drawn_line {
@@ -95,6 +107,16 @@ struct search_state {
   // The drawing without labels, to keep labels from widening it.
   double frame_left = 0;
   double frame_right = 0;
+  // Some label found no place off the nodes and the other labels.
+  bool stranded = false;
+  search_margins margins;
+  // Repair even where a quarter of the labels have no place at first, as
+  // small pictures need.
+  bool repair_always = false;
+  // What looking at one cell of the segment grid counts as work, besides
+  // its segments: 0 for the first tries, 1 for the later ones, so that their
+  // budget follows their time also where large labels cover many cells.
+  long cell_cost = 0;
 };
 
 // Whether a label of edge i at `box` keeps off nodes and lines and lies
@@ -148,6 +170,15 @@ std::vector<std::size_t> blocking_lines(search_state* state, std::size_t i);
 // each label's box where it was placed. Returns whether every label found
 // a place.
 // REQUIRES: state's edges, nodes and grids filled (see lay_out_whole).
-bool search_labels(search_state* state);
+bool search_labels(search_state* state, long repair_budget = repair_work);
+
+// Whether a label at `box` keeps off every node.
+bool off_nodes(search_state* state, const layout_box& box);
+
+// Puts label i's box at its cheapest place along its line, at any distance
+// up to about 13 mm, that keeps off the nodes and the `placed` boxes;
+// returns false (leaving the box) where there is none.
+bool place_off_nodes_and_labels(search_state* state, std::size_t i,
+                                const std::vector<layout_box>& placed, layout_box* box);
 
 #endif  // MODDFA_LABEL_SEARCH_H_

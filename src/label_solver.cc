@@ -17,7 +17,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 // per label, how often it had no candidate left.
 class label_assignment {
  public:
-  explicit label_assignment(const search_state& state) {
+  explicit label_assignment(const search_state& state) : between_(state.margins.between) {
     const std::size_t labels = state.candidates.size();
     std::vector<layout_box> boxes;
     layout_point low = {infinity, infinity};
@@ -50,14 +50,13 @@ class label_assignment {
         cell.push_back(static_cast<std::uint32_t>(g));
       });
     }
-    const double reach = 2 * widest + between_labels_mm;
+    const double reach = 2 * widest + between_;
     for (std::size_t a = 0; a < owner_.size(); ++a) {
       const layout_point at = boxes[a].centre;
       for_cells(grid, {at.x - reach, at.y - reach}, {at.x + reach, at.y + reach},
                 [&](const std::vector<std::uint32_t>& cell) {
                   for (const std::uint32_t b : cell) {
-                    if (b > a && owner_[b] != owner_[a] &&
-                        box_gap(boxes[a], boxes[b]) < between_labels_mm) {
+                    if (b > a && owner_[b] != owner_[a] && box_gap(boxes[a], boxes[b]) < between_) {
                       conflicts_[a].push_back(b);
                       conflicts_[b].push_back(a);
                     }
@@ -116,6 +115,7 @@ class label_assignment {
   std::vector<bool> placed_;
   std::vector<int> stuck_;
   long budget_ = 0;
+  double between_ = 0;  // the least gap between two labels
 };
 
 // The other turns to try for edge i, nearest first.
@@ -308,7 +308,7 @@ repair_score score_of(const search_state& state, const std::vector<std::size_t>&
 
 // Searches label places, bending curves where that is needed. Returns
 // whether every label found a place.
-bool search_labels(search_state* state) {
+bool search_labels(search_state* state, long repair_budget) {
   const std::size_t labels = state->layout->edges.size();
   for (std::size_t i = 0; i < labels; ++i) grid_line(state, i, false);
   grid_line(state, labels, false);
@@ -327,7 +327,8 @@ bool search_labels(search_state* state) {
   // Repairs stop after so many rounds or so much work, and do not start
   // where a quarter of the labels have no place: such pictures are beyond
   // reading anyway.
-  const long budget = homeless(*state) > labels / 4 ? 0 : state->work + repair_work;
+  const long budget =
+      homeless(*state) > labels / 4 && !state->repair_always ? 0 : state->work + repair_budget;
   for (int round = 0; round < 40 && state->work < budget; ++round) {
     std::vector<int> stuck(labels, 0);
     if (homeless(*state) == 0) {
@@ -385,8 +386,9 @@ bool search_labels(search_state* state) {
     if (best_line < labels) bend(state, best_line, best_turn, &undo);
   }
   // No full solution. Each label, fewest candidates first, takes its best
-  // place clear of those placed before, or failing that its best place;
-  // labels without any keep their place from the row.
+  // place clear of those placed before; failing that, the nearest place
+  // along its line that keeps it off the nodes and those labels, however
+  // near other lines.
   std::vector<std::size_t> order(labels);
   for (std::size_t i = 0; i < labels; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -395,18 +397,20 @@ bool search_labels(search_state* state) {
   std::vector<layout_box> placed;
   for (const std::size_t i : order) {
     layout_box& box = state->layout->edges[i].label_box;
-    const std::vector<candidate>& found = state->candidates[i];
-    if (found.empty()) continue;
-    box.centre = found.front().centre;
-    for (const candidate& c : found) {
+    bool found_place = false;
+    for (const candidate& c : state->candidates[i]) {
       layout_box trial = box;
       trial.centre = c.centre;
       if (std::all_of(placed.begin(), placed.end(), [&](const layout_box& other) {
-            return box_gap(trial, other) >= between_labels_mm;
+            return box_gap(trial, other) >= state->margins.between;
           })) {
         box.centre = c.centre;
+        found_place = true;
         break;
       }
+    }
+    if (!found_place && !place_off_nodes_and_labels(state, i, placed, &box)) {
+      state->stranded = true;
     }
     placed.push_back(box);
   }

@@ -50,8 +50,10 @@ drawing_row make_drawing_row(const picture_drawing& drawing, std::int32_t k,
                              drawing_row_buffer* buffer) {
   if (drawing.frame.mode == drawing_mode::searched) {
     const auto at = static_cast<std::size_t>(k);
-    return {k, drawing.row_starts[at + 1] - drawing.row_starts[at],
-            drawing.edges.data() + drawing.row_starts[at]};
+    drawing_row row = {k, drawing.row_starts[at + 1] - drawing.row_starts[at],
+                       drawing.edges.data() + drawing.row_starts[at]};
+    row.label_breaks = drawing.layout.label_breaks.data();
+    return row;
   }
   const transition_row& transitions = buffer->transitions;
   build_transition_row(drawing.automaton, k, &buffer->transitions);

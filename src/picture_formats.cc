@@ -9,11 +9,18 @@
 
 namespace {
 
+// GasTeX pictures are the fixed coordinates of the circle, with nothing to
+// say about them.
+picture_notes write_gastex(output_stream* out, const run_parameters& params) {
+  write_gastex_picture(out, params);
+  return {};
+}
+
 constexpr picture_format formats[] = {
-    {"gastex", "a GasTeX picture fragment (the default)", write_gastex_picture, true},
-    {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture, true},
-    {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph, false},
-    {"svg", "an SVG image, for web pages and slides", write_svg_picture, false},
+    {"gastex", "a GasTeX picture fragment (the default)", write_gastex, true, false},
+    {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture, true, true},
+    {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph, false, true},
+    {"svg", "an SVG image, for web pages and slides", write_svg_picture, false, true},
 };
 
 }  // namespace

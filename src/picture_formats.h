@@ -9,18 +9,22 @@
 #include <span>
 #include <string_view>
 
+#include "drawing.h"
 #include "output_stream.h"
 #include "run_parameters.h"
 
 struct picture_format {
   std::string_view name;
   std::string_view description;
-  // Writes the whole picture (or document, with params.standalone).
+  // Writes the whole picture (or document, with params.standalone), and
+  // returns what the tool should say of it on standard error.
   // REQUIRES: params passed the command-line checks.
-  void (*write)(output_stream* out, const run_parameters& params);
+  picture_notes (*write)(output_stream* out, const run_parameters& params);
   // Whether --standalone wraps the picture in a document; a format without
   // fragments writes the same text either way.
   bool has_standalone;
+  // Whether --width and --height apply: the formats drawn from the layout.
+  bool sized;
 };
 
 // Every format, the default first.

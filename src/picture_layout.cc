@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,13 @@ constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;   // the width aimed at
 constexpr double text_width_mm = 122;  // an article's text width
 constexpr double start_length_mm = 6;
+constexpr double wrap_width_mm = 24;  // long labels break into lines about this wide
+// A loop's reach (see picture_layout::loop_reach) in pictures of a size
+// asked.
+constexpr double compact_loop_reach_mm = 9;
+// The work all tries of one layout may share, the first's included (where
+// it spent less): about a quarter of a second here.
+constexpr long layout_work = 2 * repair_work;
 
 // Places the nodes with `unit` mm per GasTeX unit (or more, where nodes
 // would crowd) and the start arrow.
@@ -83,18 +92,56 @@ void bound_by_circle(const residue_automaton& automaton, picture_layout* layout)
   for (const std::string& label : automaton.labels) {
     widest_label = std::max(widest_label, label_half_width(label));
   }
-  const double reach = (layout->accepting_radius + 0.75 * loop_reach_mm) * cos20 + label_gap_mm +
-                       2 * std::max(widest_label, label_half_height_mm) + 1;
+  const double reach = (layout->accepting_radius + 0.75 * layout->loop_reach) * cos20 +
+                       label_gap_mm + 2 * std::max(widest_label, label_half_height_mm) + 1;
   const layout_point centre = layout->circle_centre;
   const double radius = layout->circle_radius + reach;
   layout->lower_left = {centre.x - radius, centre.y - radius};
   layout->upper_right = {centre.x + radius, centre.y + radius};
 }
 
-// Lays out every edge of a small picture and searches its labels.
-void lay_out_whole(const residue_automaton& automaton, picture_layout* layout) {
+// Judges the labels where they were put: how many break a rule (off the
+// nodes, the lines and the other labels, nearer their own line, their line
+// clear of other nodes and the start arrow), and whether any lies on a node
+// or another label.
+void judge_labels(search_state* state) {
+  picture_layout* layout = state->layout;
+  const std::size_t labels = layout->edges.size();
+  std::int32_t astray = 0;
+  bool hard = true;
+  for (std::size_t i = 0; i < labels; ++i) {
+    const layout_box& box = layout->edges[i].label_box;
+    bool on_label = false;
+    for (std::size_t j = 0; j < labels; ++j) {
+      if (j != i && box_gap(box, layout->edges[j].label_box) < state->margins.between)
+        on_label = true;
+    }
+    const bool on_node = !off_nodes(state, box);
+    if (on_label || on_node) hard = false;
+    if (on_label || on_node || !box_is_free(state, i, box) || !line_is_clear(state, i)) ++astray;
+  }
+  layout->labels_astray = astray;
+  layout->hard_rules_hold = hard;
+  layout->labels_clear = astray == 0;
+}
+
+// How one whole layout is tried: labels wider than wrap_mm (if nonzero)
+// break onto lines, and the repairs may spend so much work.
+struct whole_options {
+  double wrap_mm = 0;
+  long repair_budget = repair_work;
+  search_margins margins;
+  bool repair_always = false;
+  long cell_cost = 0;
+};
+
+// Lays out every edge of a small picture and searches its labels. Returns
+// the work the search did.
+long lay_out_whole(const residue_automaton& automaton, const whole_options& options,
+                   picture_layout* layout) {
   const std::int32_t n = layout->coset_size;
   layout->edges.clear();
+  layout->label_breaks.clear();
   transition_row row;
   layout_row edges;
   for (std::int32_t k = 0; k < n; ++k) {
@@ -102,8 +149,26 @@ void lay_out_whole(const residue_automaton& automaton, picture_layout* layout) {
     layout_transition_row(*layout, k, row, &edges);
     layout->edges.insert(layout->edges.end(), edges.edges, edges.edges + edges.count);
   }
+  std::vector<std::size_t> wrapped;
+  if (options.wrap_mm > 0) {
+    for (std::size_t i = 0; i < layout->edges.size(); ++i) {
+      layout_edge& edge = layout->edges[i];
+      if (2 * (edge.label_box.half_width - label_clearance_mm) <= options.wrap_mm) continue;
+      double widest = 0;
+      edge.first_break = static_cast<std::uint32_t>(layout->label_breaks.size());
+      const std::int32_t lines =
+          wrap_label(edge.label, options.wrap_mm, &layout->label_breaks, &widest);
+      edge.break_count = static_cast<std::uint32_t>(lines - 1);
+      edge.label_box.half_width = 0.5 * widest + label_clearance_mm;
+      edge.label_box.half_height = label_half_height(lines);
+      wrapped.push_back(i);
+    }
+  }
   search_state state;
   state.layout = layout;
+  state.margins = options.margins;
+  state.repair_always = options.repair_always;
+  state.cell_cost = options.cell_cost;
   for (std::int32_t v = 0; v < n; ++v) {
     state.node_centres.push_back(node_centre(*layout, v));
     state.node_radii.push_back(border_radius(*layout, v));
@@ -141,6 +206,8 @@ void lay_out_whole(const residue_automaton& automaton, picture_layout* layout) {
     include(drawn.line.high, 0, 0);
     state.edges.push_back(drawn);
   }
+  // Wrapped labels stand off their curves by their new size.
+  for (const std::size_t i : wrapped) redraw(&state, i);
   for (std::size_t i = 0; i < layout->edges.size(); ++i) set_reach(&state, i);
   search_edge start;
   start.line =
@@ -163,7 +230,9 @@ void lay_out_whole(const residue_automaton& automaton, picture_layout* layout) {
         state.nodes, {c.x - r, c.y - r}, {c.x + r, c.y + r},
         [&](std::vector<std::uint32_t>& cell) { cell.push_back(static_cast<std::uint32_t>(v)); });
   }
-  layout->labels_clear = search_labels(&state);
+  layout->labels_clear = search_labels(&state, options.repair_budget);
+  judge_labels(&state);
+  const long work = state.work;
 
   // The box around everything drawn.
   low = {infinity, infinity};
@@ -188,6 +257,93 @@ void lay_out_whole(const residue_automaton& automaton, picture_layout* layout) {
   }
   layout->lower_left = low;
   layout->upper_right = high;
+  return work;
+}
+
+// Includes the curve's ends and extremes in the box from *low to *high.
+void include_curve(const layout_curve& c, layout_point* low, layout_point* high) {
+  const auto include = [&](layout_point p) {
+    *low = {std::min(low->x, p.x), std::min(low->y, p.y)};
+    *high = {std::max(high->x, p.x), std::max(high->y, p.y)};
+  };
+  include(c.from);
+  include(c.to);
+  for (const bool vertical : {false, true}) {
+    double extremes[2];
+    const int count = bezier_extremes(c, vertical, extremes);
+    for (int e = 0; e < count; ++e) include(bezier_point(c, extremes[e]));
+  }
+}
+
+// The size of the picture as its rows draw it, before any search: within
+// a few millimetres of the searched one, and cheap, to choose a unit by.
+// Labels wider than wrap_mm (if nonzero) count with their wrapped size.
+layout_point row_box_size(const residue_automaton& automaton, const picture_layout& layout,
+                          double wrap_mm = 0) {
+  layout_point low = {infinity, infinity};
+  layout_point high = {-infinity, -infinity};
+  const auto include = [&](layout_point p, double rx, double ry) {
+    low = {std::min(low.x, p.x - rx), std::min(low.y, p.y - ry)};
+    high = {std::max(high.x, p.x + rx), std::max(high.y, p.y + ry)};
+  };
+  for (std::int32_t v = 0; v < layout.coset_size; ++v) {
+    const double r = border_radius(layout, v);
+    include(node_centre(layout, v), r, r);
+  }
+  include(layout.start_from, 0, 0);
+  transition_row row;
+  layout_row edges;
+  for (std::int32_t k = 0; k < layout.coset_size; ++k) {
+    build_transition_row(automaton, k, &row);
+    layout_transition_row(layout, k, row, &edges);
+    for (std::int32_t i = 0; i < edges.count; ++i) {
+      const layout_edge& edge = edges.edges[i];
+      include_curve(edge.curve, &low, &high);
+      layout_box box = edge.label_box;
+      if (wrap_mm > 0 && 2 * (box.half_width - label_clearance_mm) > wrap_mm) {
+        std::vector<std::uint32_t> breaks;
+        double widest = 0;
+        const std::int32_t lines = wrap_label(edge.label, wrap_mm, &breaks, &widest);
+        // The box keeps its side of the curve: it shrinks toward the curve
+        // across and grows away from it.
+        const double half_width = 0.5 * widest + label_clearance_mm;
+        const double half_height = label_half_height(lines);
+        box.centre.y +=
+            (box.centre.y > edge.curve.from.y ? 1 : -1) * (half_height - box.half_height);
+        box.half_width = half_width;
+        box.half_height = half_height;
+      }
+      include(box.centre, box.half_width, box.half_height);
+    }
+  }
+  return {high.x - low.x, high.y - low.y};
+}
+
+// The spans of the node centres, per unit.
+layout_point node_span_per_unit(const picture_layout& layout) {
+  layout_point low = {infinity, infinity};
+  layout_point high = {-infinity, -infinity};
+  for (std::int32_t v = 0; v < layout.coset_size; ++v) {
+    const layout_point c = node_centre(layout, v);
+    low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+    high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+  }
+  return {(high.x - low.x) / layout.unit, (high.y - low.y) / layout.unit};
+}
+
+// The unit that makes a picture of this size at layout.unit `width` by
+// `height` (either may be infinite): the nodes' spans scale with the unit,
+// the rest (nodes, loops, labels) keeps its size.
+double unit_for(const picture_layout& layout, layout_point size, double width, double height) {
+  const layout_point span = node_span_per_unit(layout);
+  double unit = infinity;
+  if (span.x > 1e-9 && width < infinity) {
+    unit = std::min(unit, layout.unit - (size.x - width) / span.x);
+  }
+  if (span.y > 1e-9 && height < infinity) {
+    unit = std::min(unit, layout.unit - (size.y - height) / span.y);
+  }
+  return unit;
 }
 
 }  // namespace
@@ -205,37 +361,198 @@ picture_layout make_picture_layout(const run_parameters& params,
   if (n == 0) return layout;
   layout.inverse_coset_size = 1.0 / n;
   place_nodes(preferred_unit, &layout);
+  const bool sized = params.width_mm > 0 || params.height_mm > 0;
+  // Pictures of a size asked have smaller loops, which leave the circle
+  // more of the room.
+  if (sized) layout.loop_reach = compact_loop_reach_mm;
+  // What is not asked is unbounded.
+  double width = infinity;
+  double height = infinity;
+  if (params.width_mm > 0) width = params.width_mm;
+  if (params.height_mm > 0) height = params.height_mm;
+  const double smallest = least_unit(layout);
   if (std::int64_t{n} * automaton.width > max_searched_edges) {
     layout.placed = false;
     bound_by_circle(automaton, &layout);
+    if (sized) {
+      // The box is the circle widened on every side by a fixed reach.
+      const layout_point size = {layout.upper_right.x - layout.lower_left.x,
+                                 layout.upper_right.y - layout.lower_left.y};
+      const double fitting = std::min({preferred_unit, layout.unit - (size.x - width) / 120,
+                                       layout.unit - (size.y - height) / 120});
+      place_nodes(std::max(smallest, fitting), &layout);
+      bound_by_circle(automaton, &layout);
+    }
     return layout;
   }
-  // Shrink the unit until the picture fits the text width, as far as the
-  // nodes allow. A smaller unit may cost the labels their places; the
-  // result is the best of the tries: fitting, then readable, then smaller.
-  const double smallest = least_unit(layout);
+  const auto fits = [&](const picture_layout& l, double w, double h) {
+    return l.upper_right.x - l.lower_left.x <= w + 1e-9 &&
+           l.upper_right.y - l.lower_left.y <= h + 1e-9;
+  };
+  // Tries are ranked: labels off nodes and each other, then fitting what is
+  // asked (an article's line by default), then readable, then fewer labels
+  // astray, then less beyond the size asked. The first of equals is kept.
+  const double fit_width = sized ? width : text_width_mm;
+  // Among pictures that are not yet done, those within the width aimed at
+  // (which an article's line holds with the space after the picture).
+  const double rank_width = sized ? width : max_width_mm + 0.5;
+  const auto rank_of = [&](const picture_layout& l) {
+    const double overflow = std::max({0.0, l.upper_right.x - l.lower_left.x - rank_width,
+                                      l.upper_right.y - l.lower_left.y - height});
+    return std::tuple{l.hard_rules_hold, fits(l, rank_width, height), l.labels_clear,
+                      -l.labels_astray, -overflow};
+  };
   picture_layout best;
-  int best_rank = -1;
-  for (int round = 0; round < 4; ++round) {
-    lay_out_whole(automaton, &layout);
-    const double width = layout.upper_right.x - layout.lower_left.x;
-    const bool fits = width <= text_width_mm;
-    const int rank = (fits ? 2 : 0) + (layout.labels_clear ? 1 : 0);
-    if (rank >= best_rank) {
-      best = layout;
-      best_rank = rank;
+  bool have_best = false;
+  const auto consider = [&](const picture_layout& l) {
+    if (!have_best || rank_of(l) > rank_of(best)) {
+      best = l;
+      have_best = true;
     }
-    if (rank == 3 || width <= max_width_mm || layout.unit <= smallest || round == 3) break;
-    double low_x = infinity;
-    double high_x = -infinity;
-    for (std::int32_t v = 0; v < n; ++v) {
-      low_x = std::min(low_x, node_centre(layout, v).x);
-      high_x = std::max(high_x, node_centre(layout, v).x);
+  };
+  const auto done = [&] { return have_best && best.labels_clear && fits(best, fit_width, height); };
+  // The largest unit that fits, as the rows draw the picture; no larger
+  // than what makes a picture readable (more where a size is asked, which
+  // dense pictures need), and never so small that nodes crowd.
+  const double aim_width = sized ? width : max_width_mm;
+  const double largest = (sized && n > 3 ? 2.5 : 1.5) * preferred_unit;
+  const auto fitting_unit = [&](double w, double h, double wrap_mm = 0) {
+    picture_layout probe = layout;
+    place_nodes(largest, &probe);
+    const double unit = unit_for(probe, row_box_size(automaton, probe, wrap_mm), w, h);
+    return std::max(smallest, std::min(largest, unit));
+  };
+  const double ceiling = fitting_unit(aim_width, height);
+  whole_options options;
+  long used_work = 0;  // by the first tries
+  const auto attempt = [&](double unit, const whole_options& how) {
+    place_nodes(unit, &layout);
+    used_work += lay_out_whole(automaton, how, &layout);
+    consider(layout);
+  };
+  // The tries after the first share what is left of a fixed amount of work
+  // (places checked and segments looked at, as the search counts it, and
+  // in these tries the grid cells looked at too), so that the hardest take
+  // about a quarter of a second; once it is spent, only the tries that keep
+  // labels off states and each other run, without repairs.
+  long spare_work = repair_work;
+  const auto share_what_is_left = [&] { spare_work = std::max(0L, layout_work - used_work); };
+  const auto extra_attempt = [&](double unit, whole_options how) {
+    how.repair_budget = std::min(how.repair_budget, std::max(0L, spare_work));
+    how.cell_cost = 1;
+    place_nodes(unit, &layout);
+    spare_work -= lay_out_whole(automaton, how, &layout);
+    consider(layout);
+  };
+  const auto size_of = [](const picture_layout& l) {
+    return layout_point{l.upper_right.x - l.lower_left.x, l.upper_right.y - l.lower_left.y};
+  };
+  // Tries at `unit`, and where the labels push the picture past what is
+  // aimed at, at a unit smaller by the excess, up to twice.
+  const auto fitted_attempt = [&](double unit, const whole_options& how) {
+    for (int round = 0; round < 3 && spare_work > 0; ++round) {
+      extra_attempt(unit, how);
+      if (fits(layout, aim_width, height) || unit <= smallest) break;
+      unit = std::max(smallest,
+                      std::min(unit, unit_for(layout, size_of(layout), aim_width, height)) - 0.005);
     }
-    const double span_per_unit = (high_x - low_x) / layout.unit;
-    if (span_per_unit <= 0) break;
-    place_nodes(std::max(smallest, layout.unit - (width - max_width_mm + 0.5) / span_per_unit),
-                &layout);
+  };
+  if (n <= 3) {
+    // One to three states need no more room than their labels: the
+    // neighbours' chord holds the nodes and the widest label between them.
+    double widest = 0;
+    for (const std::string& label : automaton.labels) {
+      widest = std::max(widest, 2 * label_half_width(label));
+    }
+    picture_layout probe = layout;
+    place_nodes(1, &probe);
+    const double chord = n == 1 ? 1
+                                : std::hypot(node_centre(probe, 1).x - node_centre(probe, 0).x,
+                                             node_centre(probe, 1).y - node_centre(probe, 0).y);
+    const double needed = layout.accepting_radius + layout.node_radius + widest + 4;
+    // (A single state's place does not matter: it keeps the usual one.)
+    double unit = n == 1 ? preferred_unit : std::max(smallest, std::min(ceiling, needed / chord));
+    attempt(unit, options);
+    while (!done() && unit < ceiling) {
+      unit = std::min(ceiling, 1.25 * unit);
+      options.repair_budget = repair_work / 4;
+      extra_attempt(unit, options);
+    }
+  } else if (!sized) {
+    // Shrink the unit until the picture fits the text width, as far as the
+    // nodes allow; a smaller unit may cost the labels their places.
+    for (int round = 0; round < 4; ++round) {
+      used_work += lay_out_whole(automaton, options, &layout);
+      consider(layout);
+      const double w = layout.upper_right.x - layout.lower_left.x;
+      if (done() || w <= max_width_mm || layout.unit <= smallest || round == 3) break;
+      const double span_per_unit = node_span_per_unit(layout).x;
+      if (span_per_unit <= 0) break;
+      place_nodes(std::max(smallest, layout.unit - (w - max_width_mm + 0.5) / span_per_unit),
+                  &layout);
+    }
+    if (done()) return best;
+    share_what_is_left();
+    // Dense pictures get all the line's width, at first with a short search:
+    // the slimmer margins below are likelier to find a solution.
+    if (ceiling > 1.01 * best.unit) {
+      options.repair_budget = repair_work / 10;
+      fitted_attempt(ceiling, options);
+    }
+  } else {
+    attempt(ceiling, options);
+    share_what_is_left();
+    if (!fits(layout, width, height) && ceiling > smallest) {
+      fitted_attempt(std::max(smallest, unit_for(layout, size_of(layout), width, height) - 0.005),
+                     options);
+    }
+  }
+  if (done()) return best;
+  // Slimmer margins leave more places, and repairs start however many
+  // labels have none at first.
+  options.margins = slim_margins;
+  options.repair_always = true;
+  options.repair_budget = repair_work;
+  fitted_attempt(best.unit, options);
+  if (done()) return best;
+  // Long labels break onto lines.
+  const bool long_labels = std::any_of(
+      automaton.labels.begin(), automaton.labels.end(),
+      [](const std::string& label) { return 2 * label_half_width(label) > wrap_width_mm; });
+  if (long_labels) {
+    options.wrap_mm = wrap_width_mm;
+    double unit = n == 1 ? preferred_unit : fitting_unit(aim_width, height, wrap_width_mm);
+    fitted_attempt(unit, options);
+    if (done()) return best;
+    // Wrapped labels may need more room than the size asked to keep off the
+    // states and each other.
+    unit = layout.unit;
+    for (int round = 0; round < 12 && !layout.hard_rules_hold; ++round) {
+      unit *= 1.25;
+      options.repair_budget = repair_work / 20;
+      extra_attempt(unit, options);
+    }
+    if (done()) return best;
+  }
+  // Where labels still lie on nodes or each other, the picture grows.
+  double unit = best.unit;
+  for (int round = 0; round < 12 && !best.hard_rules_hold; ++round) {
+    unit *= 1.25;
+    options.repair_budget = repair_work / 20;
+    extra_attempt(unit, options);
   }
   return best;
+}
+
+picture_notes notes_of(const picture_layout& layout, const run_parameters& params) {
+  picture_notes notes;
+  notes.searched = layout.placed;
+  notes.labels = static_cast<std::int32_t>(layout.edges.size());
+  notes.labels_astray = layout.labels_astray;
+  notes.hard_rules_hold = layout.hard_rules_hold;
+  notes.width_mm = layout.upper_right.x - layout.lower_left.x;
+  notes.height_mm = layout.upper_right.y - layout.lower_left.y;
+  notes.asked_width_mm = params.width_mm;
+  notes.asked_height_mm = params.height_mm;
+  return notes;
 }

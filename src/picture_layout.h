@@ -43,6 +43,9 @@ struct picture_layout {
   // State 0's outer (accepting) circle, drawn around its node circle; the
   // curves at state 0 and the start arrow end on it.
   double accepting_radius = 0;
+  // How far a loop's control points lie beyond its node's border: its tip
+  // lies some three quarters of that out.
+  double loop_reach = 12;
   // Millimetres per unit of the GasTeX picture: up to grid_coset_size states
   // sit at its integer coordinates times `unit`, larger pictures exactly on
   // the circle of radius 60 * unit about (70, 70) * unit.
@@ -61,7 +64,14 @@ struct picture_layout {
   // (always for the pictures people read; false for pictures too dense
   // for it, and for those laid out row by row).
   bool labels_clear = false;
+  // Of placed pictures: how many labels break one of those rules, and
+  // whether every label keeps off every node and every other label, as it
+  // does unless the picture is far too small for them.
+  std::int32_t labels_astray = 0;
+  bool hard_rules_hold = true;
   std::vector<layout_edge> edges;
+  // Where wrapped labels break (see drawing_edge).
+  std::vector<std::uint32_t> label_breaks;
   // Private to the layout: what layout_row needs for large pictures.
   double circle_radius = 0;
   layout_point circle_centre;
@@ -75,15 +85,17 @@ struct picture_layout {
   std::array<std::vector<layout_point>, 3> turns;
 };
 
+// What the tool should say of the picture on standard error.
+picture_notes notes_of(const picture_layout& layout, const run_parameters& params);
+
 // The largest n whose states sit at the GasTeX picture's integer
 // coordinates; beyond it rounding to integers visibly dents the circle.
 inline constexpr std::int32_t grid_coset_size = 36;
 
 // The most edges (loops included) whose labels are placed by the search;
-// larger pictures are laid out row by row. Every picture of base 2 up to
-// n = 24, base 3 up to 12 and base 10 up to 6 gets all its labels placed,
-// most in a few milliseconds, the hardest (base 2, n = 21 to 24) in up to
-// about 100 ms. Larger pictures are too dense to read: the search gives up
+// larger pictures are laid out row by row. The pictures people read get
+// all their labels placed, most in a few milliseconds, the hardest in some
+// 100 to 250 ms. Denser ones are too crowded to read: the search gives up
 // on them after a fixed amount of work (at most some 300 ms here).
 inline constexpr std::int64_t max_searched_edges = 256;
 

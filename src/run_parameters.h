@@ -16,6 +16,10 @@ struct run_parameters {
   // A complete document instead of a fragment to \input (where the format
   // has fragments at all).
   bool standalone = false;
+  // The box the picture must fit in, in millimetres; 0 where none is asked
+  // (the readable formats then keep to an article's line).
+  double width_mm = 0;
+  double height_mm = 0;
 };
 
 #endif  // MODDFA_RUN_PARAMETERS_H_

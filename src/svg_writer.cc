@@ -10,6 +10,7 @@
 
 #include "drawing.h"
 #include "hundredths_text.h"
+#include "label_metrics.h"
 #include "picture_drawing.h"
 #include "residue_automaton.h"
 
@@ -227,6 +228,7 @@ struct svg_context {
   svg_frame frame;
   // User units from a text's centre to its baseline: labels' and states'.
   std::int64_t label_baseline_drop = 0;
+  std::int64_t label_line_pitch = 0;  // between a wrapped label's baselines
   std::int64_t node_baseline_drop = 0;
   std::int64_t node_radius = 0;
   std::int64_t accepting_radius = 0;
@@ -274,9 +276,30 @@ void write_edges(output_stream* out, const drawing_row& row, const svg_context& 
     p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/><text x=\"");
     p = append_integer(p, label.x);
     p = append_literal(p, "\" y=\"");
-    p = append_integer(p, label.y + context.label_baseline_drop);
+    // A wrapped label's lines, centred on the box's centre as a whole: the
+    // first line half the other lines' pitch above it, each next one a
+    // pitch lower.
+    const std::uint32_t breaks = row.label_breaks != nullptr ? edge.break_count : 0;
+    p = append_integer(p, label.y + context.label_baseline_drop -
+                              static_cast<std::int64_t>(breaks) * context.label_line_pitch / 2);
     p = append_literal(p, "\">");
-    p = append_label(p, edge.label);
+    std::size_t from_byte = 0;
+    for (std::uint32_t b = 0; b <= breaks; ++b) {
+      const std::size_t to_byte =
+          b < breaks ? row.label_breaks[edge.first_break + b] : edge.label.size();
+      if (b > 0) {
+        p = ensure_room(out, p,
+                        2 * number_room + 64 + longest_label_text() + sizeof(symbol_text::text));
+        p = append_literal(p, "<tspan x=\"");
+        p = append_integer(p, label.x);
+        p = append_literal(p, "\" dy=\"");
+        p = append_integer(p, context.label_line_pitch);
+        p = append_literal(p, "\">");
+      }
+      p = append_label(p, edge.label.substr(from_byte, to_byte - from_byte));
+      if (b > 0) p = append_literal(p, "</tspan>");
+      from_byte = to_byte;
+    }
     p = append_literal(p, "</text></g>\n");
   }
   commit_output(out, p);
@@ -380,7 +403,7 @@ void write_opening(output_stream* out, const drawing_frame& frame, svg_point siz
 
 }  // namespace
 
-void write_svg_picture(output_stream* out, const run_parameters& params) {
+picture_notes write_svg_picture(output_stream* out, const run_parameters& params) {
   const picture_drawing drawing =
       make_picture_drawing(params, choose_drawing_mode(params, routing), routing);
   const drawing_frame& frame = drawing.frame;
@@ -389,6 +412,7 @@ void write_svg_picture(output_stream* out, const run_parameters& params) {
                    (frame.upper_right.y + margin_mm) * units_per_mm};
   context.label_baseline_drop = rounded(baseline_drop_em * frame.label_font_size * units_per_pt);
   context.node_baseline_drop = rounded(baseline_drop_em * frame.node_font_size * units_per_pt);
+  context.label_line_pitch = rounded(label_line_pitch_em * frame.label_font_size * units_per_pt);
   context.node_radius = rounded(frame.node_radius * units_per_mm);
   context.accepting_radius = rounded(frame.accepting_radius * units_per_mm);
   const svg_point size =
@@ -428,6 +452,7 @@ void write_svg_picture(output_stream* out, const run_parameters& params) {
     put_text(out, "</g>\n");
   }
   put_text(out, "</svg>\n");
+  return notes_of(drawing.layout, params);
 }
 
 char* append_svg_coordinate(char* p, std::int64_t value) { return append_integer(p, value); }

@@ -29,11 +29,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "drawing.h"
 #include "output_stream.h"
 #include "run_parameters.h"
 
 // REQUIRES: params passed the command-line checks.
-void write_svg_picture(output_stream* out, const run_parameters& params);
+picture_notes write_svg_picture(output_stream* out, const run_parameters& params);
 
 // The writer's numbers, for tests: a coordinate (never negative in a
 // picture, but written with its sign if it were), and a path command's

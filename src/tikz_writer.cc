@@ -116,7 +116,11 @@ static_assert(longest_symbol_text() <= sizeof(symbol_text::text));
 // The room one edge line takes besides its label: ten coordinates, two
 // state numbers with their 16-byte stores, and the fixed text.
 constexpr std::size_t edge_line_room = 10 * max_hundredths_store + 2 * std::size_t{16} + 96;
-static_assert(edge_line_room + longest_label_text() + sizeof(symbol_text::text) <= max_reserve);
+// A wrapped label's option and its line breaks, one before at most every
+// other symbol.
+constexpr std::size_t line_break_room = 16 + max_row_labels;
+static_assert(edge_line_room + line_break_room + longest_label_text() + sizeof(symbol_text::text) <=
+              max_reserve);
 
 // The label's symbols (even positions) escaped, its separators as they are.
 char* append_label(char* p, std::string_view label) {
@@ -222,6 +226,20 @@ const decimal_text& text_of(counted_text* last, std::int32_t state) {
   return last->text;
 }
 
+// The same, broken into lines (`\\\\` in a centred node) before the bytes
+// at breaks[0 .. count).
+char* append_wrapped_label(char* p, std::string_view label, const std::uint32_t* breaks,
+                           std::uint32_t count) {
+  std::size_t from = 0;
+  for (std::uint32_t b = 0; b <= count; ++b) {
+    const std::size_t to = b < count ? breaks[b] : label.size();
+    if (b > 0) p = append_literal(p, "\\\\");
+    p = append_label(p, label.substr(from, to - from));
+    from = to;
+  }
+  return p;
+}
+
 // One line per loop or edge: the curve, its label as a node at the label
 // box's centre, and a comment naming the states it joins (the curve itself
 // has only coordinates).
@@ -230,7 +248,9 @@ void write_edges(output_stream* out, const drawing_row& row, counted_text* sourc
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const drawing_edge& edge = row.edges[i];
-    p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
+    p = ensure_room(
+        out, p,
+        edge_line_room + line_break_room + longest_label_text() + sizeof(symbol_text::text));
     p = append_literal(p, "\\draw[->] ");
     p = append_point(p, edge.curve.from);
     p = append_literal(p, " .. controls ");
@@ -239,10 +259,18 @@ void write_edges(output_stream* out, const drawing_row& row, counted_text* sourc
     p = append_point(p, edge.curve.control2);
     p = append_literal(p, " .. ");
     p = append_point(p, edge.curve.to);
-    p = append_literal(p, " node at ");
-    p = append_point(p, edge.label_box.centre);
-    p = append_literal(p, " {");
-    p = append_label(p, edge.label);
+    if (edge.break_count == 0 || row.label_breaks == nullptr) {
+      p = append_literal(p, " node at ");
+      p = append_point(p, edge.label_box.centre);
+      p = append_literal(p, " {");
+      p = append_label(p, edge.label);
+    } else {
+      p = append_literal(p, " node[align=center] at ");
+      p = append_point(p, edge.label_box.centre);
+      p = append_literal(p, " {");
+      p = append_wrapped_label(p, edge.label, row.label_breaks + edge.first_break,
+                               edge.break_count);
+    }
     p = append_literal(p, "}; % q");
     p = append_decimal_text(p, text_of(source, edge.source));
     p = append_literal(p, " -> q");
@@ -300,7 +328,8 @@ void write_routed_edges(output_stream* out, decimal_text source, const drawing_r
   last_target->value = previous;
 }
 
-void write_picture_body(output_stream* out, const run_parameters& params, drawing_mode mode) {
+picture_notes write_picture_body(output_stream* out, const run_parameters& params,
+                                 drawing_mode mode) {
   const picture_drawing drawing = make_picture_drawing(params, mode, routing);
   const drawing_frame& frame = drawing.frame;
   write_opening(out, frame);
@@ -332,9 +361,10 @@ void write_picture_body(output_stream* out, const run_parameters& params, drawin
     });
   }
   put_text(out, "\\end{tikzpicture}\n");
+  return notes_of(drawing.layout, params);
 }
 
-void write_document(output_stream* out, const run_parameters& params, drawing_mode mode) {
+picture_notes write_document(output_stream* out, const run_parameters& params, drawing_mode mode) {
   if (params.standalone) {
     // The standalone class's tikz option loads TikZ and crops the page to
     // the picture; the border keeps the lines' outer halves on the page.
@@ -342,22 +372,24 @@ void write_document(output_stream* out, const run_parameters& params, drawing_mo
              "\\documentclass[tikz,border=2mm]{standalone}\n"
              "\\usetikzlibrary{automata}\n"
              "\\begin{document}\n");
-    write_picture_body(out, params, mode);
+    const picture_notes notes = write_picture_body(out, params, mode);
     put_text(out, "\\end{document}\n");
-    return;
+    return notes;
   }
   put_text(out,
            "% TikZ picture by moddfa; needs \\usepackage{tikz} and \\usetikzlibrary{automata}\n");
-  write_picture_body(out, params, mode);
+  return write_picture_body(out, params, mode);
 }
 
 }  // namespace
 
-void write_tikz_picture(output_stream* out, const run_parameters& params) {
-  write_document(out, params, choose_drawing_mode(params, routing));
+picture_notes write_tikz_picture(output_stream* out, const run_parameters& params) {
+  return write_document(out, params, choose_drawing_mode(params, routing));
 }
 
-void write_tikz_picture_routed(output_stream* out, const run_parameters& params, bool routed) {
-  write_document(out, params,
-                 routed ? drawing_mode::routed : choose_drawing_mode(params, format_routing::none));
+picture_notes write_tikz_picture_routed(output_stream* out, const run_parameters& params,
+                                        bool routed) {
+  return write_document(
+      out, params,
+      routed ? drawing_mode::routed : choose_drawing_mode(params, format_routing::none));
 }

@@ -17,15 +17,18 @@
 #ifndef MODDFA_TIKZ_WRITER_H_
 #define MODDFA_TIKZ_WRITER_H_
 
+#include "drawing.h"
 #include "output_stream.h"
 #include "run_parameters.h"
 
 // REQUIRES: params passed the command-line checks.
-void write_tikz_picture(output_stream* out, const run_parameters& params);
+// Returns what the tool should say of the picture.
+picture_notes write_tikz_picture(output_stream* out, const run_parameters& params);
 
 // The same with the edges routed by TikZ (see drawing.h) or drawn as
 // the layout's curves, whatever the size: write_tikz_picture routes only
 // pictures too large to typeset, and tests try both on small ones.
-void write_tikz_picture_routed(output_stream* out, const run_parameters& params, bool routed);
+picture_notes write_tikz_picture_routed(output_stream* out, const run_parameters& params,
+                                        bool routed);
 
 #endif  // MODDFA_TIKZ_WRITER_H_

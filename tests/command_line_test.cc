@@ -216,6 +216,69 @@ TEST(CommandLine, OptionFailures) {
               "t ERROR: unknown format x; the formats are gastex, tikz, dot or svg\n");
 }
 
+const std::string length_hint =
+    " is not a length; give a positive number and mm, cm, in or pt, such as 6cm\n";
+
+TEST(CommandLine, SizeFailures) {
+  // A bad length, quoted as typed.
+  for (const std::string value :
+       {"6", "cm", "6 cm", "6CM", "6km", "-6cm", "+6cm", "0mm", "0.0pt", "1e2mm", "6.5.1cm", ".cm",
+        "0x10mm", "6cm ", "5758mm", "99999999999999999999in", "inf mm"}) {
+    FailureTest({"t", "--format=tikz", "--width=" + value, "3"}, "t ERROR: " + value + length_hint);
+    // A separate value that looks like an option is not taken (see below).
+    if (value[0] != '-') {
+      FailureTest({"t", "--format=dot", "--height", value, "3"}, "t ERROR: " + value + length_hint);
+    }
+  }
+  // No value, or one that looks like an option.
+  FailureTest({"t", "--format=tikz", "--width=", "3"},
+              "t ERROR: --width needs a length: a number and mm, cm, in or pt, such as 6cm\n");
+  FailureTest({"t", "--format=tikz", "3", "--height"},
+              "t ERROR: --height needs a length: a number and mm, cm, in or pt, such as 6cm\n");
+  FailureTest({"t", "--format=tikz", "--height", "-6cm", "3"},
+              "t ERROR: --height needs a length: a number and mm, cm, in or pt, such as 6cm\n");
+  // GasTeX coordinates are fixed, whichever order the options come in.
+  const std::string gastex_error =
+      " is for the formats tikz, dot and svg; a GasTeX picture is scaled by \\unitlength\n";
+  FailureTest({"t", "--height=6cm", "3"}, "t ERROR: --height" + gastex_error);
+  FailureTest({"t", "--width=8cm", "--format=gastex", "--height=6cm", "3"},
+              "t ERROR: --width" + gastex_error);
+  FailureTest({"t", "-f", "tikz", "--width=8cm", "-1"}, "t ERROR: -1 is not a coset size\n");
+  FailureTest({"t", "--width=8cm", "-1"}, "t ERROR: --width" + gastex_error);
+  // Every occurrence is checked as it is read: the first failure counts,
+  // even where a later valid one follows.
+  FailureTest({"t", "--format=tikz", "--width=5", "--width=5cm", "3"}, "t ERROR: 5" + length_hint);
+  FailureTest({"t", "--format=tikz", "--width=5cm", "--width=x", "--height=y", "3"},
+              "t ERROR: x" + length_hint);
+  FailureTest({"t", "--width=x", "--bogus", "3"}, "t ERROR: x" + length_hint);
+}
+
+void SizeTest(const std::vector<std::string>& args, double width_mm, double height_mm) {
+  SCOPED_TRACE(::testing::PrintToString(args));
+  const std::vector<const char*> argv = argv_of(args);
+  run_request request;
+  command_line_failure failure;
+  ASSERT_TRUE(parse_command_line(static_cast<int>(args.size()), argv.data(), &request, &failure));
+  EXPECT_NEAR(request.params.width_mm, width_mm, 1e-9);
+  EXPECT_NEAR(request.params.height_mm, height_mm, 1e-9);
+}
+
+TEST(CommandLine, Sizes) {
+  SizeTest({"t", "--format=tikz", "3"}, 0, 0);
+  SizeTest({"t", "--format=tikz", "--width=80mm", "3"}, 80, 0);
+  SizeTest({"t", "--format=dot", "--height=6cm", "3"}, 0, 60);
+  SizeTest({"t", "--format=tikz", "--height", "2in", "3"}, 0, 50.8);
+  SizeTest({"t", "--format=tikz", "--width=72.27pt", "3"}, 25.4, 0);
+  SizeTest({"t", "--format=tikz", "--width=.5cm", "--height=7.cm", "3"}, 5, 70);
+  SizeTest({"t", "--format=tikz", "--width=0012.50mm", "3"}, 12.5, 0);
+  SizeTest({"t", "--format=tikz", "--width=5757mm", "3"}, 5757, 0);
+  // Of valid occurrences the last counts; long options may stand after N.
+  SizeTest({"t", "-ftikz", "--width=5cm", "3", "--width=7cm", "2"}, 70, 0);
+  SizeTest({"t", "--height=1cm", "--format=dot", "--height=2cm", "3"}, 0, 20);
+  // After the alphabet everything is ignored.
+  SizeTest({"t", "--format=tikz", "3", "2", "01", "--width=bad"}, 0, 0);
+}
+
 // Help is shown whatever else comes before or after it up to the alphabet.
 TEST(CommandLine, HelpAndVersion) {
   const run_outcome help = run_in_process({"t", "--help"});

@@ -65,8 +65,8 @@ TEST(Docs, HelpListsTheManualPagesOptions) {
   const run_outcome help = run_moddfa_binary({"--help"});
   ASSERT_EQ(help.status, 0);
   const std::set<std::string> in_help = help_options(help.out);
-  EXPECT_EQ(in_help, (std::set<std::string>{"-f", "--format", "-s", "--standalone", "-h", "--help",
-                                            "-V", "--version"}));
+  EXPECT_EQ(in_help, (std::set<std::string>{"-f", "--format", "-s", "--standalone", "--width",
+                                            "--height", "-h", "--help", "-V", "--version"}));
   EXPECT_EQ(manual_options(), in_help);
   EXPECT_NE(help.out.find("man moddfa"), std::string::npos);
   // The version that --version shows is the one the manual page belongs to.

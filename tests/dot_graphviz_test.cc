@@ -20,6 +20,7 @@
 #include "dot_writer.h"
 #include "layout_rules.h"
 #include "picture_layout.h"
+#include "readable_tables.h"
 #include "residue_automaton.h"
 #include "test_support.h"
 
@@ -88,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"10", "10", "\\{}%#$&_^~"},
                       std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"},
                       // Labels N,\ (a backslash before the closing quote), " and n.
-                      std::vector<std::string>{"3", "4", "N\"n\\"}),
+                      std::vector<std::string>{"3", "4", "N\"n\\"},
+                      // Long labels on several lines, at a slide's size.
+                      std::vector<std::string>{
+                          "--height=6cm", "3", "62",
+                          "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"}),
     [](const auto& info) { return picture_name(info.param); });
 
 // The text a DOT label shows for a label's bytes, in UTF-8 as Graphviz
@@ -146,7 +151,10 @@ TEST(GraphvizBytes, EveryByteGivesWellFormedSvg) {
       const std::string texts_path = directory + "/texts.txt";
       ASSERT_EQ(run_command(directory, {"python3", "-c", read_svg, "bytes.svg"}, texts_path), 0)
           << read_file(texts_path);
-      const std::string texts = "\n" + read_file(texts_path);
+      // (Appended rather than added: GCC 12 warns wrongly of an overlapping
+      // copy in "\n" + text without link-time optimization.)
+      std::string texts = "\n";
+      texts += read_file(texts_path);
       const residue_automaton automaton = make_residue_automaton(params);
       transition_row row;
       for (std::int32_t k = 0; k < params.coset_size; ++k) {
@@ -551,16 +559,25 @@ TEST(GraphvizRouted, RoutedEdgesRenderSilently) {
   }
 }
 
-class PromiseTest : public ::testing::TestWithParam<std::pair<int, int>> {};
+// A picture of the tables: base, n, and the height asked (0 for none).
+struct table_picture {
+  int base = 2;
+  int n = 1;
+  double height_mm = 0;
+};
+
+class PromiseTest : public ::testing::TestWithParam<table_picture> {};
 
 // What Graphviz made of the graph is the layout's picture, and keeps the
 // layout's promise when its own circles, lines, arrowheads and label
 // widths are measured.
 TEST_P(PromiseTest, GraphvizDrawsAReadablePicture) {
   REQUIRE_GRAPHVIZ();
-  const auto [b, n] = GetParam();
+  const table_picture picture = GetParam();
+  run_parameters params = parameters(picture.n, picture.base);
+  params.height_mm = picture.height_mm;
   rendered_graph rendered;
-  render_json(parameters(n, b), &rendered);
+  render_json(params, &rendered);
   if (HasFatalFailure()) return;
   DrawnAsLaidOut(rendered.graphviz, rendered.layout);
   LabelsFitTheirBoxes(rendered.graphviz, rendered.layout);
@@ -593,18 +610,28 @@ TEST(GraphvizLabels, EveryPrintableSymbolFitsItsBox) {
   }
 }
 
-std::vector<std::pair<int, int>> promised_pictures() {
-  std::vector<std::pair<int, int>> pictures;
-  for (const auto& [b, largest] : {std::pair{2, 24}, std::pair{3, 12}, std::pair{10, 6}}) {
-    for (int n = 1; n <= largest; ++n) pictures.emplace_back(b, n);
+std::vector<table_picture> promised_pictures() {
+  std::vector<table_picture> pictures;
+  for (const auto& [b, largest] : readable_at_default_size) {
+    for (int n = 1; n <= largest; ++n) pictures.push_back({b, n, 0});
+  }
+  for (const auto& [b, largest] : readable_in_6cm) {
+    for (int n = 1; n <= largest; ++n) pictures.push_back({b, n, 60});
   }
   return pictures;
 }
 
+// The name of a picture of the tables, such as base2_n5_6cm.
+std::string table_picture_name(const ::testing::TestParamInfo<table_picture>& info) {
+  std::string name = "base";
+  name += std::to_string(info.param.base);
+  name += "_n";
+  name += std::to_string(info.param.n);
+  if (info.param.height_mm > 0) name += "_6cm";
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Pictures, PromiseTest, ::testing::ValuesIn(promised_pictures()),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-                           return "base" + std::to_string(info.param.first) + "_n" +
-                                  std::to_string(info.param.second);
-                         });
+                         table_picture_name);
 
 }  // namespace

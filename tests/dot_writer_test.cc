@@ -31,7 +31,8 @@ std::string routed_dot_text(const run_parameters& params) {
 // statements are node statements `ID [attributes];`, edge statements
 // `ID -> ID [attributes];` and the `graph`, `node` and `edge` defaults.
 // Each statement starts a line. A quoted string may hold `\"` and `\\` (a
-// quote and a backslash in the label); any other escape fails the test,
+// quote and a backslash in the label), and `\n` after a separator (a long
+// label's next line); any other escape fails the test,
 // since Graphviz would read \n, \N and their kind as escapes in a label.
 
 struct token {
@@ -59,6 +60,11 @@ std::vector<token> tokenize(const std::string& text) {
         if (text[at] == '\n') ++line;
         if (text[at] == '\\') {
           ++at;
+          // A long label goes on to its next line after a separator.
+          if (at < text.size() && text[at] == 'n' && !string.text.empty() &&
+              string.text.back() == ',') {
+            continue;
+          }
           if (at == text.size() || (text[at] != '"' && text[at] != '\\')) {
             ADD_FAILURE() << "escape other than \\\" and \\\\ on line " << line;
             return {};

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 layout_point curve_point(const layout_curve& c, double t) {
   const double s = 1 - t;
@@ -155,8 +157,19 @@ drawn_picture drawn_from_layout(const picture_layout& layout, int segments, doub
   return picture;
 }
 
-std::vector<std::string> broken_layout_rules(const drawn_picture& picture, double clearance) {
-  std::vector<std::string> broken;
+namespace {
+
+// One broken rule: its number, the labels it concerns (SIZE_MAX for none)
+// and its line.
+struct rule_break {
+  int rule = 0;
+  std::size_t label = SIZE_MAX;
+  std::size_t other_label = SIZE_MAX;
+  std::string text;
+};
+
+std::vector<rule_break> rule_breaks(const drawn_picture& picture, double clearance) {
+  std::vector<rule_break> broken;
   const auto& labels = picture.labels;
   const auto& edges = picture.edges;
   // 1. Labels against labels and nodes.
@@ -168,14 +181,16 @@ std::vector<std::string> broken_layout_rules(const drawn_picture& picture, doubl
           std::max(std::fabs(box.centre.x - other.centre.x) - box.half_width - other.half_width,
                    std::fabs(box.centre.y - other.centre.y) - box.half_height - other.half_height);
       if (gap < clearance) {
-        broken.push_back(label_name(picture, labels[a]) + " overlaps " +
-                         label_name(picture, labels[b]));
+        broken.push_back(
+            {1, a, b,
+             label_name(picture, labels[a]) + " overlaps " + label_name(picture, labels[b])});
       }
     }
     for (std::size_t v = 0; v < picture.nodes.size(); ++v) {
       const drawn_node& node = picture.nodes[v];
       if (point_box_distance(node.centre, box) < node.radius + clearance) {
-        broken.push_back(label_name(picture, labels[a]) + " overlaps node " + std::to_string(v));
+        broken.push_back({1, a, SIZE_MAX,
+                          label_name(picture, labels[a]) + " overlaps node " + std::to_string(v)});
       }
     }
   }
@@ -186,23 +201,30 @@ std::vector<std::string> broken_layout_rules(const drawn_picture& picture, doubl
       if (state == edge.source || state == edge.target) continue;
       if (line_point_distance(edge.line, picture.nodes[v].centre) <
           picture.nodes[v].radius + clearance) {
-        broken.push_back(name_of(edge) + " passes through node " + std::to_string(v));
+        broken.push_back(
+            {2, SIZE_MAX, SIZE_MAX, name_of(edge) + " passes through node " + std::to_string(v)});
       }
     }
   }
   // 3 and 4. Lines across labels, and the nearest line.
-  for (const drawn_label& label : labels) {
+  for (std::size_t l = 0; l < labels.size(); ++l) {
+    const drawn_label& label = labels[l];
     const double own = line_box_distance(edges[label.edge].line, label.box);
-    if (own == 0) broken.push_back(label_name(picture, label) + " is crossed by its own line");
+    if (own == 0) {
+      broken.push_back(
+          {3, l, SIZE_MAX, label_name(picture, label) + " is crossed by its own line"});
+    }
     for (std::size_t e = 0; e < edges.size(); ++e) {
       if (e == label.edge) continue;
       const double distance = line_box_distance(edges[e].line, label.box);
       if (distance < clearance) {
-        broken.push_back(name_of(edges[e]) + " crosses " + label_name(picture, label));
+        broken.push_back(
+            {3, l, SIZE_MAX, name_of(edges[e]) + " crosses " + label_name(picture, label)});
       }
       if (distance <= own) {
-        broken.push_back(label_name(picture, label) + " lies as near to " + name_of(edges[e]) +
-                         " as to its own line");
+        broken.push_back({4, l, SIZE_MAX,
+                          label_name(picture, label) + " lies as near to " + name_of(edges[e]) +
+                              " as to its own line"});
       }
     }
   }
@@ -211,9 +233,37 @@ std::vector<std::string> broken_layout_rules(const drawn_picture& picture, doubl
     if (start.source >= 0) continue;
     for (const drawn_edge& edge : edges) {
       if (edge.source >= 0 && lines_cross(start.line, edge.line)) {
-        broken.push_back(name_of(edge) + " crosses the start arrow");
+        broken.push_back({5, SIZE_MAX, SIZE_MAX, name_of(edge) + " crosses the start arrow"});
       }
     }
   }
   return broken;
+}
+
+}  // namespace
+
+std::vector<std::string> broken_layout_rules(const drawn_picture& picture, double clearance) {
+  std::vector<std::string> broken;
+  for (rule_break& b : rule_breaks(picture, clearance)) broken.push_back(std::move(b.text));
+  return broken;
+}
+
+layout_rule_tally tally_layout_rules(const drawn_picture& picture, double clearance) {
+  layout_rule_tally tally;
+  std::vector<bool> on_something(picture.labels.size(), false);
+  std::vector<bool> in_trouble(picture.labels.size(), false);
+  for (const rule_break& b : rule_breaks(picture, clearance)) {
+    ++tally.breaks;
+    if (b.rule == 2 || b.rule == 5) ++tally.line_breaks;
+    for (const std::size_t l : {b.label, b.other_label}) {
+      if (l == SIZE_MAX) continue;
+      in_trouble[l] = true;
+      if (b.rule == 1) on_something[l] = true;
+    }
+  }
+  for (std::size_t l = 0; l < picture.labels.size(); ++l) {
+    tally.labels_on_something += on_something[l] ? 1 : 0;
+    tally.labels_in_trouble += in_trouble[l] ? 1 : 0;
+  }
+  return tally;
 }

@@ -57,4 +57,16 @@ drawn_picture drawn_from_layout(const picture_layout& layout, int segments = 48,
 // One line per broken rule, naming what breaks it; empty if all hold.
 std::vector<std::string> broken_layout_rules(const drawn_picture& picture, double clearance = 0);
 
+// The same judgement counted: labels on another label or a node (rule 1),
+// labels that break any rule, lines through nodes or across the start
+// arrow (rules 2 and 5), and every broken rule.
+struct layout_rule_tally {
+  std::size_t labels_on_something = 0;
+  std::size_t labels_in_trouble = 0;
+  std::size_t line_breaks = 0;
+  std::size_t breaks = 0;
+};
+
+layout_rule_tally tally_layout_rules(const drawn_picture& picture, double clearance = 0);
+
 #endif  // MODDFA_TESTS_LAYOUT_RULES_H_

@@ -94,7 +94,7 @@ TEST(MemoryLimit, FailsWithAMessageOrWritesTheWholePicture) {
     SCOPED_TRACE(::testing::PrintToString(picture));
     const run_outcome whole = run_moddfa_binary(picture);
     ASSERT_EQ(whole.status, 0);
-    ASSERT_EQ(whole.err, "");
+    // (A crowded picture comes with a remark on standard error.)
     int successes = 0;
     std::size_t limit = start;
     // Past the first whole picture, a few more steps: more room must not
@@ -104,7 +104,7 @@ TEST(MemoryLimit, FailsWithAMessageOrWritesTheWholePicture) {
       const run_outcome outcome = run_limited(limit, picture, directory);
       if (outcome.status == 0) {
         EXPECT_EQ(outcome.out, whole.out);
-        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.err, whole.err);
         ++successes;
         continue;
       }

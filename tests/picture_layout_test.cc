@@ -11,7 +11,9 @@
 
 #include "gastex_writer.h"
 #include "layout_rules.h"
+#include "readable_tables.h"
 #include "residue_automaton.h"
+#include "test_support.h"
 
 namespace {
 
@@ -93,7 +95,7 @@ void RulesHoldTest(const picture_layout& layout) {
 }
 
 void FitsTextWidthTest(const picture_layout& layout) {
-  EXPECT_LE(layout.upper_right.x - layout.lower_left.x, 120.0);
+  EXPECT_LE(layout.upper_right.x - layout.lower_left.x, 120.0 + 1e-9);
 }
 
 // Every node, curve sample, label box and the start arrow lie in the box.
@@ -161,7 +163,7 @@ TEST_P(ReadablePictureTest, KeepsItsPromise) {
 
 std::vector<std::pair<std::int32_t, std::int32_t>> readable_pictures() {
   std::vector<std::pair<std::int32_t, std::int32_t>> pictures;
-  for (const auto& [base, largest] : {std::pair{2, 24}, std::pair{3, 12}, std::pair{10, 6}}) {
+  for (const auto& [base, largest] : readable_at_default_size) {
     for (std::int32_t n = 1; n <= largest; ++n) pictures.emplace_back(n, base);
   }
   return pictures;
@@ -169,6 +171,37 @@ std::vector<std::pair<std::int32_t, std::int32_t>> readable_pictures() {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ReadablePictureTest, testing::ValuesIn(readable_pictures()),
+    [](const testing::TestParamInfo<std::pair<std::int32_t, std::int32_t>>& info) {
+      return "Base" + std::to_string(info.param.second) + "N" + std::to_string(info.param.first);
+    });
+
+// At a slide's 6 cm the same holds for smaller pictures, and each fits.
+class SlidePictureTest : public testing::TestWithParam<std::pair<std::int32_t, std::int32_t>> {};
+
+TEST_P(SlidePictureTest, KeepsItsPromiseIn6cm) {
+  const auto [n, base] = GetParam();
+  auto picture = std::make_unique<laid_out>();
+  picture->params = parameters(n, base);
+  picture->params.height_mm = 60;
+  picture->automaton = make_residue_automaton(picture->params);
+  picture->layout = make_picture_layout(picture->params, picture->automaton);
+  RulesHoldTest(picture->layout);
+  EXPECT_LE(picture->layout.upper_right.y - picture->layout.lower_left.y, 60 + 1e-9);
+  BoundsHoldEverythingTest(picture->layout);
+  EdgesFollowTheRowsTest(*picture);
+  LoopsPointOutwardTest(picture->layout);
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> slide_pictures() {
+  std::vector<std::pair<std::int32_t, std::int32_t>> pictures;
+  for (const auto& [base, largest] : readable_in_6cm) {
+    for (std::int32_t n = 1; n <= largest; ++n) pictures.emplace_back(n, base);
+  }
+  return pictures;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, SlidePictureTest, testing::ValuesIn(slide_pictures()),
     [](const testing::TestParamInfo<std::pair<std::int32_t, std::int32_t>>& info) {
       return "Base" + std::to_string(info.param.second) + "N" + std::to_string(info.param.first);
     });
@@ -268,7 +301,8 @@ void GridCentresTest(std::int32_t n) {
     EXPECT_EQ(centres[static_cast<std::size_t>(i)].x, grid.x * layout.unit) << "state " << i;
     EXPECT_EQ(centres[static_cast<std::size_t>(i)].y, grid.y * layout.unit) << "state " << i;
   }
-  if (n <= 24) {
+  // One to three states are drawn as small as their labels allow.
+  if (n > 3 && n <= 24) {
     EXPECT_GE(layout.unit, 0.7);
     EXPECT_LE(layout.unit, 0.8);
   }

@@ -6,7 +6,8 @@ size (`svg WIDTH HEIGHT VIEWBOX`), one line per state group (`state ID CLASS
 CIRCLES TEXT_X TEXT_Y TEXT`, CIRCLES as `cx,cy,r` joined by `;`), the start
 arrow (`start D`) and one line per loop or edge group (`edge ID CLASS D
 TEXT_X TEXT_Y TEXT`), in document order. Texts are given as the hex of their
-UTF-8. Anything else in the document is reported as `unexpected WHAT`; a
+UTF-8; a text of several lines as its lines joined, TEXT_Y the middle of their
+baselines. Anything else in the document is reported as `unexpected WHAT`; a
 file that is not well-formed XML as `error MESSAGE`.
 """
 
@@ -21,14 +22,29 @@ def hex_of(text):
 
 
 def only_text(group, out):
+    """The text's x, the middle of its lines' baselines, and its lines
+    joined: a wrapped label's further lines are tspans, each at the text's
+    x and one pitch (dy) lower than the line before."""
     texts = group.findall(SVG + "text")
     if len(texts) != 1:
         out.append(f"unexpected {len(texts)} texts in {group.get('id')}")
         return ["", "", ""]
     text = texts[0]
-    if len(text) != 0:
-        out.append(f"unexpected elements in the text of {group.get('id')}")
-    return [text.get("x", ""), text.get("y", ""), hex_of(text.text)]
+    lines = [text.text or ""]
+    pitches = set()
+    for line in text:
+        if line.tag != SVG + "tspan" or line.get("x") != text.get("x") or len(line) != 0 or \
+                (line.tail or ""):
+            out.append(f"unexpected elements in the text of {group.get('id')}")
+            continue
+        pitches.add(line.get("dy"))
+        lines.append(line.text or "")
+    if len(pitches) > 1:
+        out.append(f"unexpected pitches {sorted(pitches)} in the text of {group.get('id')}")
+    y = text.get("y", "")
+    if len(lines) > 1 and len(pitches) == 1:
+        y = str(float(y) + (len(lines) - 1) * float(pitches.pop()) / 2)
+    return [text.get("x", ""), y, hex_of("".join(lines))]
 
 
 def read(path):

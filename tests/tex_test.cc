@@ -88,6 +88,43 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"7", "36", "0123456789abcdefghijklmnopqrstuvwxyz"}),
     [](const auto& info) { return picture_name(info.param); });
 
+// The README's latexmk recipe for pdflatex: GasTeX rewrites its pictures'
+// PDF on every run, differing only in dates and ids, which latexmk is told to
+// ignore; so a first run, a run with nothing to do and a forced run all end
+// with status 0 and the page drawn.
+TEST(LatexmkRecipe, EndsWithStatusZero) {
+  REQUIRE_TEX();
+  const std::string scratch = make_temporary_directory();
+  if (run_command(scratch, {"sh", "-c", "command -v latexmk"}, scratch + "/probe.log") != 0) {
+    if (std::getenv("MODDFA_REQUIRE_TOOLS") != nullptr) FAIL() << "latexmk is not installed";
+    GTEST_SKIP() << "latexmk is not installed";
+  }
+  const run_outcome picture = run_moddfa_binary({"5"}, (scratch + "/automaton.tex").c_str());
+  ASSERT_EQ(picture.status, 0);
+  write_file(scratch + "/document.tex",
+             document("\\usepackage[pdflatex,recompilepics=true]{gastex}\n",
+                      "\\begin{gpicture}\n\\input{automaton.tex}\n\\end{gpicture}\n"));
+  const std::vector<std::string> recipe = {
+      "latexmk",
+      "-pdf",
+      "-shell-escape",
+      "-e",
+      "$hash_calc_ignore_pattern{'pdf'}='^(/CreationDate|/ModDate|/ID)';",
+      "-interaction=nonstopmode",
+      "document.tex"};
+  for (const bool forced : {false, false, true}) {
+    std::vector<std::string> args = recipe;
+    if (forced) args.insert(args.begin() + 1, "-g");
+    const std::string log = scratch + "/latexmk.log";
+    EXPECT_EQ(run_command(scratch, args, log), 0) << (forced ? "forced: " : "") << read_file(log);
+  }
+  write_file(scratch + "/labelsonly.tex",
+             document("\\usepackage{gastex}\n", "\\input{automaton.tex}\n"));
+  Step(scratch, {"pdflatex", "-interaction=nonstopmode", "-halt-on-error", "labelsonly.tex"});
+  EXPECT_GT(dark_pixels(scratch, "document.pdf"), 2 * dark_pixels(scratch, "labelsonly.pdf") + 50);
+  if (!HasFailure()) std::filesystem::remove_all(scratch);
+}
+
 // The numbers after `key` in a tool's output, as in "%%HiResBoundingBox: 1 2
 // 3 4" or "Page size: 100 x 200 pts".
 std::vector<double> numbers_after(const std::string& text, const std::string& key) {

@@ -63,7 +63,8 @@ void TypesetAll(const std::string& directory, const std::vector<tex_run>& runs) 
       statuses[i] = run_command(directory,
                                 {runs[i].engine, "-no-shell-escape", "-interaction=nonstopmode",
                                  "-halt-on-error", runs[i].job + ".tex"},
-                                directory + "/" + runs[i].job + ".out");
+                                // Not .out, which hyperref (and so beamer) writes.
+                                directory + "/" + runs[i].job + ".console");
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -83,7 +84,7 @@ void TypesetAll(const std::string& directory, const std::vector<tex_run>& runs) 
 // label as a plain node, without circles, curves or arrows.
 std::string text_only(const std::string& fragment) {
   static const std::regex state_node(R"(\\node\[state[^\]]*\] \(q[0-9]+\) (at .*))");
-  static const std::regex edge(R"(\\draw\[->\] .* node (at \(.*)\}; % .*)");
+  static const std::regex edge(R"(\\draw\[->\] .* node(\[align=center\])? (at \(.*)\}; % .*)");
   static const std::regex start_arrow(R"(\\draw\[->\] \([^)]*\) -- .*)");
   std::string text;
   for (const std::string& line : text_lines(fragment)) {
@@ -91,7 +92,7 @@ std::string text_only(const std::string& fragment) {
     if (std::regex_match(line, match, state_node)) {
       text += "\\node " + match[1].str() + "\n";
     } else if (std::regex_match(line, match, edge)) {
-      text += "\\node " + match[1].str() + "};\n";
+      text += "\\node" + match[1].str() + " " + match[2].str() + "};\n";
     } else if (!std::regex_match(line, start_arrow)) {
       text += line + "\n";
     }
@@ -214,6 +215,50 @@ INSTANTIATE_TEST_SUITE_P(
                                                bytes_from(1, 9) + bytes_from(11, 31) + "\x7f"},
                       std::vector<std::string>{"8", "128", bytes_from(128, 255)}),
     [](const auto& info) { return picture_name(info.param); });
+
+// A picture asked for a size sits where that size is: a beamer frame under
+// its title holds a --height=6cm picture, an 80 mm column a --width=80mm
+// one, without an overfull box, and each page shows the drawing.
+TEST(TikzSizedTypeset, SlidesAndColumnsHoldTheirPictures) {
+  REQUIRE_TIKZ_TEX();
+  struct sized_document {
+    std::string size;
+    std::vector<std::string> picture;
+  };
+  const std::vector<sized_document> documents = {
+      {"--height=6cm", {"3"}},       {"--height=6cm", {"7"}},       {"--height=6cm", {"10"}},
+      {"--height=6cm", {"4", "3"}},  {"--height=6cm", {"3", "10"}}, {"--width=80mm", {"8"}},
+      {"--width=80mm", {"12", "3"}}, {"--width=80mm", {"6", "4"}}};
+  const std::string directory = make_temporary_directory();
+  std::vector<tex_run> runs;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    std::vector<std::string> args = {"--format=tikz", documents[i].size};
+    args.insert(args.end(), documents[i].picture.begin(), documents[i].picture.end());
+    const run_outcome picture = run_moddfa_binary(args);
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    EXPECT_EQ(picture.err, "") << "the picture fits what is asked";
+    const std::string name = "picture" + std::to_string(i);
+    write_file(directory + "/" + name + ".tex", picture.out);
+    const bool slide = documents[i].size == "--height=6cm";
+    const std::string body =
+        slide ? "\\begin{frame}{The residues of a number}\n\\centering\n\\input{" + name +
+                    ".tex}\n\\end{frame}\n"
+              : "\\noindent\\begin{minipage}{80mm}\n\\input{" + name + ".tex}\n\\end{minipage}\n";
+    write_file(directory + "/document" + std::to_string(i) + ".tex",
+               std::string(slide ? "\\documentclass{beamer}\n" : "\\documentclass{article}\n") +
+                   "\\usepackage{tikz}\n\\usetikzlibrary{automata}\n\\begin{document}\n" + body +
+                   "\\end{document}\n");
+    runs.push_back({"pdflatex", "document" + std::to_string(i)});
+  }
+  TypesetAll(directory, runs);
+  for (const tex_run& run : runs) {
+    const std::string log = read_file(directory + "/" + run.job + ".log");
+    EXPECT_EQ(log.find("Overfull \\vbox"), std::string::npos) << run.job;
+    // Nodes and curves are drawn, not just their text.
+    EXPECT_GT(dark_pixels(directory, run.job + ".pdf"), 500) << run.job;
+  }
+  if (!HasFailure()) std::filesystem::remove_all(directory);
+}
 
 // Pictures too large to typeset have their curves drawn by TikZ itself; the
 // same text on small pictures compiles in every engine and draws.

@@ -111,9 +111,9 @@ tikz_picture read_tikz(const std::string& text) {
   static const std::regex node_line("\\\\node\\[state(,accepting)?\\] \\(q([0-9]+)\\) at " + pair +
                                     " \\{([0-9]+)\\};");
   static const std::regex start_line("\\\\draw\\[->\\] " + pair + " -- " + pair + ";");
-  static const std::regex edge_line("\\\\draw\\[->\\] " + pair + " \\.\\. controls " + pair +
-                                    " and " + pair + " \\.\\. " + pair + " node at " + pair +
-                                    " \\{(.*)\\}; % q([0-9]+) -> q([0-9]+)");
+  static const std::regex edge_line(
+      "\\\\draw\\[->\\] " + pair + " \\.\\. controls " + pair + " and " + pair + " \\.\\. " + pair +
+      " node(?:\\[align=center\\])? at " + pair + " \\{(.*)\\}; % q([0-9]+) -> q([0-9]+)");
   static const std::regex state_style("  every state/\\.append style=\\{minimum size=" + number +
                                       "mm,.*");
   static const std::regex accepting_style("  accepting/\\.append style=\\{minimum size=" + number +
@@ -208,6 +208,8 @@ std::string read_label(const std::string& tex) {
     if (c == ',') {
       glyphs.emplace_back();
       ++at;
+      // A long label goes on to its next line after a separator.
+      if (tex.compare(at, 2, "\\\\") == 0) at += 2;
       continue;
     }
     if (prints_as_itself(c)) {

@@ -1,0 +1,224 @@
+// Pictures at the sizes asked: no label on a state or another label over a
+// spread of placed pictures, whatever the size and the alphabet; pictures
+// that fit what is asked where they can; and what the tool says on
+// standard error where a picture falls short.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "command_line.h"
+#include "layout_rules.h"
+#include "picture_layout.h"
+#include "readable_tables.h"
+#include "residue_automaton.h"
+#include "test_support.h"
+
+namespace {
+
+struct size_asked {
+  const char* name;
+  double width_mm;
+  double height_mm;
+};
+
+const size_asked sizes[] = {
+    {"Default", 0, 0}, {"Height6cm", 0, 60}, {"Width80mm", 80, 0}, {"Width40mmHeight30mm", 40, 30}};
+
+const std::string letters_and_digits =
+    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+std::string printable_ascii() {
+  std::string all;
+  for (char c = ' '; c <= '~'; ++c) all += c;
+  return all;
+}
+
+// Bases 2 to 16, from one state to 256 transitions in steps that grow with
+// the picture, and the long alphabets.
+std::vector<run_parameters> spread(const std::string& ascii) {
+  std::vector<run_parameters> pictures;
+  for (int base = 2; base <= 16; ++base) {
+    for (int n = 1; std::int64_t{n} * std::min(n, base) <= max_searched_edges; n += 1 + n / 4) {
+      pictures.push_back(parameters(n, base));
+    }
+  }
+  for (const int n : {2, 3, 4, 6}) pictures.push_back(parameters(n, 62, letters_and_digits));
+  for (const int n : {2, 3}) pictures.push_back(parameters(n, 94, ascii));
+  return pictures;
+}
+
+class HardRulesTest : public testing::TestWithParam<size_asked> {};
+
+TEST_P(HardRulesTest, NoLabelOnAStateOrALabel) {
+  static const std::string ascii = printable_ascii();
+  for (run_parameters params : spread(ascii)) {
+    params.width_mm = GetParam().width_mm;
+    params.height_mm = GetParam().height_mm;
+    SCOPED_TRACE(std::to_string(params.coset_size) + " " + std::to_string(params.base));
+    const residue_automaton automaton = make_residue_automaton(params);
+    const picture_layout layout = make_picture_layout(params, automaton);
+    ASSERT_TRUE(layout.placed);
+    EXPECT_TRUE(layout.hard_rules_hold);
+    const layout_rule_tally tally = tally_layout_rules(drawn_from_layout(layout), 0.1);
+    EXPECT_EQ(tally.labels_on_something, 0u);
+    // The layout's own count of labels astray is what the checker finds.
+    EXPECT_EQ(layout.labels_astray == 0, tally.labels_in_trouble + tally.line_breaks == 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HardRulesTest, testing::ValuesIn(sizes),
+                         [](const testing::TestParamInfo<size_asked>& info) {
+                           return std::string(info.param.name);
+                         });
+
+double width_of(const picture_layout& layout) { return layout.upper_right.x - layout.lower_left.x; }
+double height_of(const picture_layout& layout) {
+  return layout.upper_right.y - layout.lower_left.y;
+}
+
+picture_layout layout_of(const run_parameters& params, residue_automaton* automaton) {
+  *automaton = make_residue_automaton(params);
+  return make_picture_layout(params, *automaton);
+}
+
+// The circle shrinks or grows to what is asked; states keep their size.
+TEST(PictureSize, FitsWhatIsAsked) {
+  struct fit_case {
+    int n;
+    int base;
+    double width_mm;
+    double height_mm;
+  };
+  for (const fit_case& c : {fit_case{5, 2, 0, 60}, fit_case{8, 2, 80, 0}, fit_case{5, 3, 60, 60},
+                            fit_case{12, 2, 150, 0}, fit_case{6, 10, 0, 140}}) {
+    SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.base));
+    run_parameters params = parameters(c.n, c.base);
+    params.width_mm = c.width_mm;
+    params.height_mm = c.height_mm;
+    residue_automaton automaton;
+    const picture_layout layout = layout_of(params, &automaton);
+    if (c.width_mm > 0) {
+      EXPECT_LE(width_of(layout), c.width_mm + 1e-9);
+    }
+    if (c.height_mm > 0) {
+      EXPECT_LE(height_of(layout), c.height_mm + 1e-9);
+    }
+    EXPECT_EQ(layout.node_radius, 3.5);
+    // Not much smaller than what is asked: the circle grew or shrank to it.
+    const double fill = std::max(c.width_mm > 0 ? width_of(layout) / c.width_mm : 0,
+                                 c.height_mm > 0 ? height_of(layout) / c.height_mm : 0);
+    EXPECT_GT(fill, c.n >= 12 ? 0.7 : 0.85) << width_of(layout) << " x " << height_of(layout);
+  }
+}
+
+// One to three states are drawn as small as their states, loops and labels
+// need: about the size of the states and their loops.
+TEST(PictureSize, SmallPicturesAreSmall) {
+  for (const auto& [n, base, most_width, most_height] :
+       {std::tuple{1, 2, 15.0, 22.0}, std::tuple{2, 2, 16.0, 50.0}, std::tuple{3, 2, 32.0, 42.0},
+        std::tuple{2, 10, 36.0, 62.0}, std::tuple{3, 10, 52.0, 56.0}}) {
+    SCOPED_TRACE(std::to_string(n) + " " + std::to_string(base));
+    residue_automaton automaton;
+    const picture_layout layout = layout_of(parameters(n, base), &automaton);
+    EXPECT_LE(width_of(layout), most_width);
+    EXPECT_LE(height_of(layout), most_height);
+    EXPECT_TRUE(layout.labels_clear);
+  }
+}
+
+// Labels wider than a couple of centimetres are set on lines when they
+// would not fit otherwise; every line begins with a symbol after a
+// separator, and the box holds the lines.
+TEST(PictureSize, LongLabelsWrap) {
+  const std::string ascii = printable_ascii();
+  run_parameters params = parameters(3, 94, ascii);
+  params.width_mm = 100;
+  params.height_mm = 60;
+  residue_automaton automaton;
+  const picture_layout layout = layout_of(params, &automaton);
+  bool wrapped = false;
+  for (const layout_edge& edge : layout.edges) {
+    if (edge.break_count == 0) continue;
+    wrapped = true;
+    std::size_t from = 0;
+    for (std::uint32_t b = 0; b < edge.break_count; ++b) {
+      const std::uint32_t at = layout.label_breaks[edge.first_break + b];
+      EXPECT_GT(at, from);
+      EXPECT_EQ(at % 2, 0u) << "a line begins with a symbol";
+      from = at;
+    }
+    const double lines = edge.break_count + 1;
+    EXPECT_GE(2 * edge.label_box.half_height, lines * 2.8);
+    EXPECT_LE(2 * edge.label_box.half_width, 30.0);
+  }
+  EXPECT_TRUE(wrapped);
+  EXPECT_TRUE(layout.hard_rules_hold);
+}
+
+// ---- What the tool says -------------------------------------------------
+
+struct said_case {
+  std::vector<std::string> args;
+  std::string err;  // a part of standard error; "" for silence
+};
+
+TEST(PictureSize, ToolSaysWherePicturesFallShort) {
+  const said_case cases[] = {
+      {{"--format=tikz", "8", "10"}, "moddfa: 7 of 64 labels are crowded"},
+      {{"--format=dot", "8", "10"}, "; a larger --width would give them room\n"},
+      {{"--format=tikz", "--height=6cm", "14"}, " of 28 labels are crowded"},
+      {{"--format=tikz", "--height=1cm", "5"},
+       "mm tall, more than the 10 mm height asked: its states and labels need that room\n"},
+      {{"--format=dot", "--width=2cm", "--height=3cm", "5"}, "more than the 20 by 30 mm asked"},
+      {{"--format=tikz", "300"}, "moddfa: more than 256 transitions: the labels are set beside"},
+      {{"--format=dot", "20", "16"}, "more than 256 transitions"},
+  };
+  for (const said_case& c : cases) {
+    std::vector<std::string> args = {"moddfa"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const run_outcome run = run_in_process(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out, "");
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    // Each thing said is one line.
+    EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 2);
+  }
+}
+
+// Inside the tables, and for GasTeX pictures, the tool says nothing.
+TEST(PictureSize, SilentInsideTheTables) {
+  for (const auto& [base, largest] : readable_at_default_size) {
+    for (int n = 1; n <= largest; ++n) {
+      residue_automaton automaton;
+      const run_parameters params = parameters(n, base);
+      const picture_notes notes = notes_of(layout_of(params, &automaton), params);
+      EXPECT_EQ(written([&](output_stream* err) { write_picture_notes(err, "moddfa", notes); }), "")
+          << n << " " << base;
+    }
+  }
+  for (const auto& [base, largest] : readable_in_6cm) {
+    for (int n = 1; n <= largest; ++n) {
+      residue_automaton automaton;
+      run_parameters params = parameters(n, base);
+      params.height_mm = 60;
+      const picture_notes notes = notes_of(layout_of(params, &automaton), params);
+      EXPECT_EQ(written([&](output_stream* err) { write_picture_notes(err, "moddfa", notes); }), "")
+          << n << " " << base << " at 6 cm";
+    }
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"moddfa", "--format=tikz", "12"},
+        std::vector<std::string>{"moddfa", "--format=dot", "--height=6cm", "7"},
+        std::vector<std::string>{"moddfa", "300"}, std::vector<std::string>{"moddfa", "8", "10"}}) {
+    const run_outcome run = run_in_process(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "") << testing::PrintToString(args);
+  }
+}
+
+}  // namespace
