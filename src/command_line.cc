@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -47,23 +46,38 @@ double convert_length(std::string_view text) {
   for (const unit& u : units) {
     if (text.size() <= u.name.size() || !text.ends_with(u.name)) continue;
     const std::string_view number = text.substr(0, text.size() - u.name.size());
-    // Digits with at most one point: no sign, exponent or other spelling
-    // that from_chars would also take.
+    // Digits with at most one point: no sign, exponent or other spelling.
+    // Read by hand rather than by from_chars, which the WebAssembly build's
+    // C++ library lacks for doubles: the digits as an integer, the point as
+    // a power of ten. Up to 15 significant digits both are exact, so the
+    // one division rounds correctly; further digits lie far below what a
+    // picture can show.
     std::size_t points = 0;
     std::size_t digits = 0;
+    std::uint64_t significand = 0;
+    int significant = 0;
+    int scale = 0;  // the value is significand * 10^scale
     for (const char c : number) {
       if (c == '.') {
         ++points;
-      } else if (c >= '0' && c <= '9') {
-        ++digits;
-      } else {
-        return 0;
+        continue;
+      }
+      if (c < '0' || c > '9') return 0;
+      ++digits;
+      if (significant < 15) {
+        significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
+        if (significand > 0) ++significant;
+        if (points > 0) --scale;
+      } else if (points == 0) {
+        ++scale;
       }
     }
     if (digits == 0 || points > 1) return 0;
-    double value = 0;
-    const auto read = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (read.ec != std::errc() || read.ptr != number.data() + number.size()) return 0;
+    double value = static_cast<double>(significand);
+    for (; scale > 0; --scale) value *= 10;
+    double divisor = 1;
+    for (; scale < 0; ++scale) divisor *= 10;
+    value /= divisor;
     const double mm = value * u.mm;
     // TeX's largest dimension is just under 16384 pt.
     constexpr double largest_mm = 16383 * 25.4 / 72.27;

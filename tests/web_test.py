@@ -240,6 +240,9 @@ class page_tests:
     def error(self):
         return self.b.js("return document.getElementById('error').textContent;")
 
+    def notice(self):
+        return self.b.js("return document.getElementById('notice').textContent;")
+
     def picture_ids(self):
         return self.b.js("return Array.from(document.querySelectorAll('#picture svg [id]'),"
                          " (e) => e.id);")
@@ -317,7 +320,10 @@ class page_tests:
         _, out, _ = self.run_native(self.argv("6", "3", fmt="tikz"))
         assert pasted == out.decode(), pasted[:200]
 
-    SIZE_TABLE = [("80mm", ""), ("", "6cm"), ("80mm", "6cm"), ("-3mm", ""), ("wide", "")]
+    # 30 by 30 mm is too small for five states: the tool draws a larger
+    # picture and says so on standard error, which the page shows as a notice.
+    SIZE_TABLE = [("80mm", ""), ("", "6cm"), ("80mm", "6cm"), ("30mm", "30mm"), ("-3mm", ""),
+                  ("wide", "")]
 
     def test_size_fields_are_passed_as_options(self):
         # Whatever the command line makes of a size, the page makes the same.
@@ -327,6 +333,7 @@ class page_tests:
                 status, out, err = self.run_native(self.argv("5", fmt=fmt, width=width, height=height))
                 if status == 0:
                     assert self.error() == "" and self.text_bytes() == out, (width, height, fmt)
+                    assert self.notice() == err.decode(), (width, height, fmt, self.notice())
                 else:
                     assert self.error() == err.decode(), (width, height, fmt, self.error())
 

@@ -182,7 +182,9 @@ function on_result(result) {
   drawn = {n: job.n, b: job.b, alphabet: encoder.encode(job.alphabet)};
   if (result.svg !== null) {
     show_picture(result.svg);
-    $('notice').textContent = '';
+    // What the tool remarks on a picture it drew (crowded labels, a picture
+    // larger than asked) is no error: shown beside it, as a shell shows it.
+    $('notice').textContent = result.error;
   } else if (!job.drawable) {
     $('picture').replaceChildren(empty_note('No picture: only the text.'));
     $('notice').textContent = 'This automaton has ' + job.edges.toLocaleString('en') +
