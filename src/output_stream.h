@@ -93,9 +93,11 @@ static_assert(std::endian::native == std::endian::little,
 
 // The eight decimal digits of value, zero-padded, as text bytes in memory
 // order. Splits into halves, quarters and single digits in parallel lanes
-// of one word.
+// of one word. Always inlined: left to the compiler, it stayed a call in
+// the SVG writer, which formats ten numbers an edge, at 2 to 5% of the
+// instructions there.
 // REQUIRES: value < 100000000
-inline std::uint64_t eight_digits(std::uint32_t value) {
+[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint32_t value) {
   const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
   const std::uint64_t hundreds_high = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
   const std::uint64_t hundreds = ((halves - 100 * hundreds_high) << 16) + hundreds_high;

@@ -215,6 +215,25 @@ char* append_point(char* p, svg_point point) {
   return append_integer(p, point.y);
 }
 
+// A number's text, made once where lines repeat it: a state's x comes
+// three times in its group, the radius in every group.
+struct integer_text {
+  char text[number_room];
+  std::size_t length;
+};
+
+inline integer_text integer_text_of(std::int64_t value) {
+  integer_text text{};
+  text.length = static_cast<std::size_t>(append_integer(text.text, value) - text.text);
+  return text;
+}
+
+// Stores number_room bytes, like append_integer at most.
+inline char* append_integer_text(char* p, const integer_text& text) {
+  std::memcpy(p, text.text, sizeof(text.text));
+  return p + text.length;
+}
+
 // A state number's text, given the last one: sources repeat along a row
 // and targets mostly follow each other by one, so the text is mostly reused
 // or advanced.
@@ -311,25 +330,27 @@ void write_edges(output_stream* out, const drawing_row& row, const svg_context& 
 bool write_nodes(output_stream* out, const svg_context& context, std::int32_t first,
                  std::int32_t count, const layout_point* centres) {
   decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+  const integer_text radius = integer_text_of(context.node_radius);
   char* p = write_position(out);
   for (std::int32_t j = 0; j < count; ++j) {
     if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
     // Eight numbers, the state's text twice, the fixed text (under 200 bytes).
     p = ensure_room(out, p, 8 * number_room + 2 * std::size_t{16} + 224);
     const svg_point centre = to_svg(centres[j], context.frame);
+    const integer_text x = integer_text_of(centre.x);
     p = append_literal(p, "<g id=\"q");
     p = append_decimal_text(p, state);
     p = first + j == 0 ? append_literal(p, "\" class=\"state accepting\"><circle cx=\"")
                        : append_literal(p, "\" class=\"state\"><circle cx=\"");
-    p = append_integer(p, centre.x);
+    p = append_integer_text(p, x);
     p = append_literal(p, "\" cy=\"");
     p = append_integer(p, centre.y);
     p = append_literal(p, "\" r=\"");
-    p = append_integer(p, context.node_radius);
+    p = append_integer_text(p, radius);
     p = append_literal(p, "\" fill=\"#fff\" stroke=\"#000\"/>");
     if (first + j == 0) {
       p = append_literal(p, "<circle cx=\"");
-      p = append_integer(p, centre.x);
+      p = append_integer_text(p, x);
       p = append_literal(p, "\" cy=\"");
       p = append_integer(p, centre.y);
       p = append_literal(p, "\" r=\"");
@@ -337,7 +358,7 @@ bool write_nodes(output_stream* out, const svg_context& context, std::int32_t fi
       p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/>");
     }
     p = append_literal(p, "<text x=\"");
-    p = append_integer(p, centre.x);
+    p = append_integer_text(p, x);
     p = append_literal(p, "\" y=\"");
     p = append_integer(p, centre.y + context.node_baseline_drop);
     p = append_literal(p, "\">");
