@@ -150,10 +150,9 @@ bool line_is_clear(search_state* state, std::size_t i) {
   return clear;
 }
 
-place_check check_place(search_state* state, std::size_t i, const layout_box& box) {
-  ++state->work;
-  const double node_reach = largest_radius(*state) + state->margins.node;
+bool off_nodes(search_state* state, const layout_box& box) {
   bool free = true;
+  const double node_reach = largest_radius(*state) + state->margins.node;
   for_cells(
       state->nodes,
       {box.centre.x - box.half_width - node_reach, box.centre.y - box.half_height - node_reach},
@@ -164,6 +163,12 @@ place_check check_place(search_state* state, std::size_t i, const layout_box& bo
           if (point_box_distance2(state->node_centres[v], box) < least * least) free = false;
         }
       });
+  return free;
+}
+
+place_check check_place(search_state* state, std::size_t i, const layout_box& box) {
+  ++state->work;
+  bool free = off_nodes(state, box);
   if (!free) return {};
   const std::vector<layout_point>& own_points = state->edges[i].line.points;
   const drawn_line& own_line = state->edges[i].line;
@@ -358,22 +363,6 @@ std::vector<std::size_t> blocking_lines(search_state* state, std::size_t i) {
     if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
   }
   return lines;
-}
-
-bool off_nodes(search_state* state, const layout_box& box) {
-  bool free = true;
-  const double node_reach = largest_radius(*state) + state->margins.node;
-  for_cells(
-      state->nodes,
-      {box.centre.x - box.half_width - node_reach, box.centre.y - box.half_height - node_reach},
-      {box.centre.x + box.half_width + node_reach, box.centre.y + box.half_height + node_reach},
-      [&](const std::vector<std::uint32_t>& cell) {
-        for (const std::uint32_t v : cell) {
-          const double least = state->node_radii[v] + state->margins.node;
-          if (point_box_distance2(state->node_centres[v], box) < least * least) free = false;
-        }
-      });
-  return free;
 }
 
 bool place_off_nodes_and_labels(search_state* state, std::size_t i,
