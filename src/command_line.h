@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "argument_values.h"
 #include "output_stream.h"
 #include "picture_formats.h"
 #include "run_parameters.h"
@@ -45,21 +46,6 @@ struct command_line_failure {
   failed_check check = failed_check::none;
   std::string_view entry;  // the text quoted by the message, as typed
 };
-
-// A number entry: leading white space, an optional sign and the decimal
-// digits up to the first non-digit, as strtol reads them (no digits read as
-// 0). `fits` is false when the value lies outside the signed 32-bit range.
-struct converted_number {
-  bool fits = true;
-  std::int32_t value = 0;
-};
-
-converted_number convert_number(std::string_view text);
-
-// A length such as 6cm, 80mm, 2.5in or 120pt: a positive decimal number
-// (digits, at most one point) and its unit, in millimetres; 0 for any
-// other text, or a length beyond what TeX can hold (about 5.7 m).
-double convert_length(std::string_view text);
 
 enum class requested_action { draw, show_help, show_version };
 

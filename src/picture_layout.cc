@@ -16,6 +16,7 @@
 #include "label_metrics.h"
 #include "label_search.h"
 #include "node_circle.h"
+#include "picture_size.h"
 
 namespace {
 
@@ -258,92 +259,6 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   layout->lower_left = low;
   layout->upper_right = high;
   return work;
-}
-
-// Includes the curve's ends and extremes in the box from *low to *high.
-void include_curve(const layout_curve& c, layout_point* low, layout_point* high) {
-  const auto include = [&](layout_point p) {
-    *low = {std::min(low->x, p.x), std::min(low->y, p.y)};
-    *high = {std::max(high->x, p.x), std::max(high->y, p.y)};
-  };
-  include(c.from);
-  include(c.to);
-  for (const bool vertical : {false, true}) {
-    double extremes[2];
-    const int count = bezier_extremes(c, vertical, extremes);
-    for (int e = 0; e < count; ++e) include(bezier_point(c, extremes[e]));
-  }
-}
-
-// The size of the picture as its rows draw it, before any search: within
-// a few millimetres of the searched one, and cheap, to choose a unit by.
-// Labels wider than wrap_mm (if nonzero) count with their wrapped size.
-layout_point row_box_size(const residue_automaton& automaton, const picture_layout& layout,
-                          double wrap_mm = 0) {
-  layout_point low = {infinity, infinity};
-  layout_point high = {-infinity, -infinity};
-  const auto include = [&](layout_point p, double rx, double ry) {
-    low = {std::min(low.x, p.x - rx), std::min(low.y, p.y - ry)};
-    high = {std::max(high.x, p.x + rx), std::max(high.y, p.y + ry)};
-  };
-  for (std::int32_t v = 0; v < layout.coset_size; ++v) {
-    const double r = border_radius(layout, v);
-    include(node_centre(layout, v), r, r);
-  }
-  include(layout.start_from, 0, 0);
-  transition_row row;
-  layout_row edges;
-  for (std::int32_t k = 0; k < layout.coset_size; ++k) {
-    build_transition_row(automaton, k, &row);
-    layout_transition_row(layout, k, row, &edges);
-    for (std::int32_t i = 0; i < edges.count; ++i) {
-      const layout_edge& edge = edges.edges[i];
-      include_curve(edge.curve, &low, &high);
-      layout_box box = edge.label_box;
-      if (wrap_mm > 0 && 2 * (box.half_width - label_clearance_mm) > wrap_mm) {
-        std::vector<std::uint32_t> breaks;
-        double widest = 0;
-        const std::int32_t lines = wrap_label(edge.label, wrap_mm, &breaks, &widest);
-        // The box keeps its side of the curve: it shrinks toward the curve
-        // across and grows away from it.
-        const double half_width = 0.5 * widest + label_clearance_mm;
-        const double half_height = label_half_height(lines);
-        box.centre.y +=
-            (box.centre.y > edge.curve.from.y ? 1 : -1) * (half_height - box.half_height);
-        box.half_width = half_width;
-        box.half_height = half_height;
-      }
-      include(box.centre, box.half_width, box.half_height);
-    }
-  }
-  return {high.x - low.x, high.y - low.y};
-}
-
-// The spans of the node centres, per unit.
-layout_point node_span_per_unit(const picture_layout& layout) {
-  layout_point low = {infinity, infinity};
-  layout_point high = {-infinity, -infinity};
-  for (std::int32_t v = 0; v < layout.coset_size; ++v) {
-    const layout_point c = node_centre(layout, v);
-    low = {std::min(low.x, c.x), std::min(low.y, c.y)};
-    high = {std::max(high.x, c.x), std::max(high.y, c.y)};
-  }
-  return {(high.x - low.x) / layout.unit, (high.y - low.y) / layout.unit};
-}
-
-// The unit that makes a picture of this size at layout.unit `width` by
-// `height` (either may be infinite): the nodes' spans scale with the unit,
-// the rest (nodes, loops, labels) keeps its size.
-double unit_for(const picture_layout& layout, layout_point size, double width, double height) {
-  const layout_point span = node_span_per_unit(layout);
-  double unit = infinity;
-  if (span.x > 1e-9 && width < infinity) {
-    unit = std::min(unit, layout.unit - (size.x - width) / span.x);
-  }
-  if (span.y > 1e-9 && height < infinity) {
-    unit = std::min(unit, layout.unit - (size.y - height) / span.y);
-  }
-  return unit;
 }
 
 }  // namespace

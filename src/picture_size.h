@@ -1,0 +1,30 @@
+// How large a picture is and which unit makes it a given size: the box of
+// a curve, the box its rows draw before any label search (cheap, to choose
+// the unit by), and the unit at which the nodes' circle fits a width and a
+// height while nodes, loops and labels keep their size. Nothing here writes.
+#ifndef MODDFA_PICTURE_SIZE_H_
+#define MODDFA_PICTURE_SIZE_H_
+
+#include "geometry.h"
+#include "picture_layout.h"
+#include "residue_automaton.h"
+
+// Includes the curve's ends and extremes in the box from *low to *high.
+void include_curve(const layout_curve& c, layout_point* low, layout_point* high);
+
+// The size of the picture as its rows draw it, before any search: within
+// a few millimetres of the searched one. Labels wider than wrap_mm (if
+// nonzero) count with their wrapped size.
+// REQUIRES: automaton was made for layout's picture.
+layout_point row_box_size(const residue_automaton& automaton, const picture_layout& layout,
+                          double wrap_mm = 0);
+
+// The spans of the node centres, per unit.
+layout_point node_span_per_unit(const picture_layout& layout);
+
+// The unit that makes a picture of this size at layout.unit `width` by
+// `height` (either may be infinite): the nodes' spans scale with the unit,
+// the rest (nodes, loops, labels) keeps its size.
+double unit_for(const picture_layout& layout, layout_point size, double width, double height);
+
+#endif  // MODDFA_PICTURE_SIZE_H_
