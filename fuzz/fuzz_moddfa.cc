@@ -315,6 +315,7 @@ std::vector<expected_edge> expected_row(const expectation& e, long k) {
     label += e.alphabet[static_cast<std::size_t>(d)];
   }
   std::vector<expected_edge> edges;
+  edges.reserve(row.size());
   for (auto& [target, label] : row) edges.push_back({k, target, std::move(label)});
   return edges;
 }
@@ -1163,6 +1164,7 @@ void check_last_states(const expectation& e, const run_parameters& params) {
     const std::vector<expected_edge> expected = expected_row(e, k);
     build_transition_row(automaton, static_cast<std::int32_t>(k), &row);
     std::vector<expected_edge> built;
+    built.reserve(static_cast<std::size_t>(row.count));
     for (std::int32_t i = 0; i < row.count; ++i) {
       built.push_back({k, row.labels[i].target, std::string(row.labels[i].label)});
     }
