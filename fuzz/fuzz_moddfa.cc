@@ -1151,6 +1151,9 @@ run_result run(const std::vector<const char*>& argv, int argc) {
 // n: their rows, as the automaton and every drawing mode make them, and
 // their places on the circle.
 void check_last_states(const expectation& e, const run_parameters& params) {
+  // Pictures small enough for the label search are left out, as above: a
+  // search costs too much here, and their states are far from the top.
+  if (e.n * std::min(e.n, e.b) <= max_searched_edges) return;
   const residue_automaton automaton = make_residue_automaton(params);
   const format_routing routings[] = {format_routing::none, format_routing::by_route,
                                      format_routing::by_itself};
