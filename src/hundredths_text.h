@@ -21,12 +21,6 @@ constexpr std::size_t max_hundredths_store = 24;
 
 namespace hundredths_text_detail {
 
-// A text of up to four bytes in the low bytes of a word, and its length.
-struct short_text {
-  std::uint32_t text;
-  std::uint32_t length;
-};
-
 // ".dd" with its trailing zeros dropped, for the 100 fractions (empty for
 // 0).
 constexpr std::array<short_text, 100> make_fraction_texts() {
@@ -40,54 +34,7 @@ constexpr std::array<short_text, 100> make_fraction_texts() {
   return texts;
 }
 
-// 0 to 9999 in plain decimal.
-constexpr std::array<short_text, 10000> make_whole_texts() {
-  std::array<short_text, 10000> texts{};
-  for (std::uint32_t w = 0; w < 10000; ++w) {
-    std::uint32_t text = 0;
-    std::uint32_t length = 0;
-    std::uint32_t rest = w;
-    do {
-      text = (text << 8) | ('0' + rest % 10);
-      rest /= 10;
-      ++length;
-    } while (rest != 0);
-    texts[w] = {text, length};
-  }
-  return texts;
-}
-
-// 0 to 9999 as four digits, zero-padded.
-constexpr std::array<std::uint32_t, 10000> make_padded_texts() {
-  std::array<std::uint32_t, 10000> texts{};
-  for (std::uint32_t w = 0; w < 10000; ++w) {
-    texts[w] = ('0' + w / 1000) | (('0' + w / 100 % 10) << 8) | (('0' + w / 10 % 10) << 16) |
-               (('0' + w % 10) << 24);
-  }
-  return texts;
-}
-
 inline constexpr std::array<short_text, 100> fraction_texts = make_fraction_texts();
-inline constexpr std::array<short_text, 10000> whole_texts = make_whole_texts();
-inline constexpr std::array<std::uint32_t, 10000> padded_texts = make_padded_texts();
-
-inline char* append_short_text(char* p, const short_text& text) {
-  std::memcpy(p, &text.text, 4);
-  return p + text.length;
-}
-
-// Whole parts of 10^8 mm (100 km) and more, which no picture a TeX engine
-// can typeset reaches: digit by digit.
-[[gnu::noinline]] inline char* append_large_whole(char* p, std::uint64_t whole) {
-  char digits[20];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  while (count > 0) *p++ = digits[--count];
-  return p;
-}
 
 }  // namespace hundredths_text_detail
 
@@ -108,16 +55,7 @@ inline char* append_hundredths(char* p, double mm) {
                                       : static_cast<std::uint64_t>(hundredths);
   const std::uint64_t whole = magnitude / 100;
   const auto fraction = static_cast<std::size_t>(magnitude - whole * 100);
-  if (whole < 10000) {
-    p = append_short_text(p, whole_texts[whole]);
-  } else if (whole < 100000000) {
-    const std::uint64_t high = whole / 10000;
-    p = append_short_text(p, whole_texts[high]);
-    std::memcpy(p, &padded_texts[whole - high * 10000], 4);
-    p += 4;
-  } else {
-    p = append_large_whole(p, whole);
-  }
+  p = append_whole_number(p, whole);
   return append_short_text(p, fraction_texts[fraction]);
 }
 

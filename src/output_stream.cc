@@ -24,6 +24,17 @@ const char digit_pairs[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+char* append_large_whole_number(char* p, std::uint64_t value) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) *p++ = digits[--count];
+  return p;
+}
+
 // The errno for a descriptor that poll reported as failed (revents holds
 // POLLERR, POLLHUP or POLLNVAL) while a write to it still would block. The
 // write after poll normally fails with the real cause (EPIPE for a pipe

@@ -8,6 +8,7 @@
 #ifndef MODDFA_OUTPUT_STREAM_H_
 #define MODDFA_OUTPUT_STREAM_H_
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,81 @@ inline char* append_literal(char* dest, const char (&text)[size]) {
 // "00" to "99", two bytes each.
 extern const char digit_pairs[201];
 
+// A text of up to four bytes in the low bytes of a word, and its length.
+struct short_text {
+  std::uint32_t text;
+  std::uint32_t length;
+};
+
+namespace decimal_tables {
+
+// 0 to 9999 in plain decimal.
+constexpr std::array<short_text, 10000> make_whole_texts() {
+  std::array<short_text, 10000> texts{};
+  for (std::uint32_t w = 0; w < 10000; ++w) {
+    std::uint32_t text = 0;
+    std::uint32_t length = 0;
+    std::uint32_t rest = w;
+    do {
+      text = (text << 8) | ('0' + rest % 10);
+      rest /= 10;
+      ++length;
+    } while (rest != 0);
+    texts[w] = {text, length};
+  }
+  return texts;
+}
+
+// 0 to 9999 as four digits, zero-padded.
+constexpr std::array<std::uint32_t, 10000> make_padded_texts() {
+  std::array<std::uint32_t, 10000> texts{};
+  for (std::uint32_t w = 0; w < 10000; ++w) {
+    texts[w] = ('0' + w / 1000) | (('0' + w / 100 % 10) << 8) | (('0' + w / 10 % 10) << 16) |
+               (('0' + w % 10) << 24);
+  }
+  return texts;
+}
+
+inline constexpr std::array<short_text, 10000> whole_texts = make_whole_texts();
+inline constexpr std::array<std::uint32_t, 10000> padded_texts = make_padded_texts();
+
+}  // namespace decimal_tables
+
+// Stores the text's four bytes at p and returns the end of its text.
+inline char* append_short_text(char* p, const short_text& text) {
+  std::memcpy(p, &text.text, 4);
+  return p + text.length;
+}
+
+// Numbers of 10^12 and more, which no picture's coordinates reach.
+char* append_large_whole_number(char* p, std::uint64_t value);
+
+// Writes `value` in plain decimal at p and returns the end. Four digits at
+// a time are looked up in a table and stored with one word store: splitting
+// the digits by arithmetic in the lanes of a word (eight_digits) made the
+// SVG writer, ten numbers an edge, run 1.5 times the instructions. Stores
+// up to 20 bytes, so the caller must have that much room.
+inline char* append_whole_number(char* p, std::uint64_t value) {
+  using namespace decimal_tables;
+  if (value < 10000) return append_short_text(p, whole_texts[value]);
+  if (value < 100000000) {
+    const std::uint64_t high = value / 10000;
+    p = append_short_text(p, whole_texts[high]);
+    std::memcpy(p, &padded_texts[value - high * 10000], 4);
+    return p + 4;
+  }
+  if (value < 1000000000000) {
+    const std::uint64_t high = value / 100000000;
+    const std::uint64_t rest = value - high * 100000000;
+    const std::uint64_t middle = rest / 10000;
+    p = append_short_text(p, whole_texts[high]);
+    std::memcpy(p, &padded_texts[middle], 4);
+    std::memcpy(p + 4, &padded_texts[rest - middle * 10000], 4);
+    return p + 8;
+  }
+  return append_large_whole_number(p, value);
+}
+
 // The decimal text of a number, up to 10 digits, held in two words so that
 // it is computed in registers and stored with two plain stores. Writing
 // digits byte by byte and copying them on measured several times slower:
@@ -93,9 +169,8 @@ static_assert(std::endian::native == std::endian::little,
 
 // The eight decimal digits of value, zero-padded, as text bytes in memory
 // order. Splits into halves, quarters and single digits in parallel lanes
-// of one word. Always inlined: left to the compiler, it stayed a call in
-// the SVG writer, which formats ten numbers an edge, at 2 to 5% of the
-// instructions there.
+// of one word. Always inlined, for the writers' loops, which format state
+// numbers with it.
 // REQUIRES: value < 100000000
 [[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint32_t value) {
   const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);

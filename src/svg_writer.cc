@@ -1,8 +1,6 @@
 #include "svg_writer.h"
 
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -127,61 +125,28 @@ char* append_label(char* p, std::string_view label) {
 }
 
 // The most bytes one number takes with its stores: a sign or separator and
-// two 8-byte digit stores, or a sign and up to 20 digits for the widest.
+// up to 20 digits.
 constexpr std::size_t number_room = svg_number_room;
 
-// Numbers beyond 32 bits (pictures kilometres wide), and negative ones
-// where none is expected: digit by digit.
-[[gnu::noinline]] char* append_wide_integer(char* p, std::int64_t value) {
-  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
-  if (value < 0) {
-    *p++ = '-';
-    magnitude = std::uint64_t{0} - magnitude;
-  }
-  char digits[20];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count > 0) *p++ = digits[--count];
-  return p;
-}
-
-// Up to eight digits, in registers: eight_digits gives them zero-padded,
-// and the padding is the run of zero digits at the low end of the word.
-// Stores 8 bytes.
-// REQUIRES: value < 100000000
-[[gnu::always_inline]] inline char* append_up_to_eight(char* p, std::uint64_t value) {
-  const std::uint64_t text = eight_digits(static_cast<std::uint32_t>(value));
-  const std::uint64_t digits = text - 0x3030303030303030ULL;
-  const int padding = std::min(std::countr_zero(digits) >> 3, 7);
-  const std::uint64_t shifted = text >> (8 * padding);
-  std::memcpy(p, &shifted, 8);
-  return p + 8 - padding;
+// A negative coordinate, which no picture has: its sign, then its digits.
+[[gnu::noinline]] char* append_negative_integer(char* p, std::int64_t value) {
+  *p = '-';
+  return append_whole_number(p + 1, std::uint64_t{0} - static_cast<std::uint64_t>(value));
 }
 
 // A coordinate, which lies in the picture's box and so is not negative.
 [[gnu::always_inline]] inline char* append_integer(char* p, std::int64_t value) {
-  const auto magnitude = static_cast<std::uint64_t>(value);
-  if (magnitude < 100000000) return append_up_to_eight(p, magnitude);
-  if (magnitude < 10000000000000000) {
-    const std::uint64_t high = magnitude / 100000000;
-    p = append_up_to_eight(p, high);
-    const std::uint64_t low =
-        eight_digits(static_cast<std::uint32_t>(magnitude - high * 100000000));
-    std::memcpy(p, &low, 8);
-    return p + 8;
-  }
-  return append_wide_integer(p, value);
+  if (value < 0) return append_negative_integer(p, value);
+  return append_whole_number(p, static_cast<std::uint64_t>(value));
 }
 
 // A path command's argument: its sign, or a space where it has none, then
 // its digits, so that numbers always stay apart.
 [[gnu::always_inline]] inline char* append_step(char* p, std::int64_t value) {
   *p = value < 0 ? '-' : ' ';
-  const std::int64_t magnitude = value < 0 ? -value : value;
-  return append_integer(p + 1, magnitude);
+  const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                            : static_cast<std::uint64_t>(value);
+  return append_whole_number(p + 1, magnitude);
 }
 
 // Rounds to the nearest integer (ties to even) without a call into the

@@ -64,6 +64,39 @@ TEST(OutputStream, NextDecimalTextCountsOn) {
   }
 }
 
+// Every power of ten up to the largest 64-bit one and the numbers around
+// it, where the number of four-digit pieces changes, the ends of the
+// range, and a random sample of every width.
+TEST(OutputStream, WholeNumberMatchesToChars) {
+  std::vector<std::uint64_t> values = {0,
+                                       9,
+                                       10,
+                                       99999999,
+                                       100000000,
+                                       2147483647,
+                                       4294967295,
+                                       9999999999999999,
+                                       10000000000000000,
+                                       18446744073709551615ULL};
+  for (std::uint64_t power = 1; power <= 10000000000000000000ULL; power *= 10) {
+    for (std::uint64_t delta = 0; delta <= 3; ++delta) {
+      values.push_back(power + delta);
+      values.push_back(power - delta);
+    }
+    if (power == 10000000000000000000ULL) break;
+  }
+  for (std::uint64_t value = 0; value < 20000; ++value) values.push_back(value);
+  std::mt19937_64 random(1);
+  for (int i = 0; i < 200000; ++i) values.push_back(random() >> (random() % 64));
+  for (const std::uint64_t value : values) {
+    char reference[24];
+    char* const reference_end = std::to_chars(reference, reference + sizeof reference, value).ptr;
+    char text[32];
+    char* const end = append_whole_number(text, value);
+    ASSERT_EQ(std::string(text, end), std::string(reference, reference_end)) << value;
+  }
+}
+
 // A text larger than the buffer arrives whole and in order, whether it is
 // put at once or piece by piece.
 TEST(OutputStream, LongTextsPassThroughTheBuffer) {

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <random>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -245,6 +248,37 @@ TEST(SvgWriter, NumberTexts) {
   for (const auto& [value, text] : steps) {
     char buffer[2 * svg_number_room];
     EXPECT_EQ(std::string(buffer, append_svg_step(buffer, value)), text);
+  }
+}
+
+// Coordinates and steps of every width, either sign, as std::to_chars
+// writes them (a step with a space for its missing sign).
+TEST(SvgWriter, NumberTextsMatchToChars) {
+  std::vector<std::int64_t> values = {0,
+                                      9,
+                                      10,
+                                      99999999,
+                                      100000000,
+                                      2147483647,
+                                      -2147483647 - 1,
+                                      9999999999999999,
+                                      10000000000000000,
+                                      std::numeric_limits<std::int64_t>::max(),
+                                      std::numeric_limits<std::int64_t>::min()};
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 100000; ++i)
+    values.push_back(static_cast<std::int64_t>(random() >> (random() % 64)));
+  for (const std::int64_t magnitude : std::vector<std::int64_t>(values)) {
+    if (magnitude != std::numeric_limits<std::int64_t>::min()) values.push_back(-magnitude);
+  }
+  for (const std::int64_t value : values) {
+    char reference[24];
+    char* const reference_end = std::to_chars(reference, reference + sizeof reference, value).ptr;
+    const std::string text(reference, reference_end);
+    char buffer[2 * svg_number_room];
+    ASSERT_EQ(std::string(buffer, append_svg_coordinate(buffer, value)), text) << value;
+    ASSERT_EQ(std::string(buffer, append_svg_step(buffer, value)), value < 0 ? text : " " + text)
+        << value;
   }
 }
 
