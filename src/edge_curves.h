@@ -75,13 +75,6 @@ inline constexpr double control_factor = 0.3915;
   edge->label_box = {plus_times(centre, reach, outward), half_width, half_height};
 }
 
-// A point as a pair of lanes, so that x and y are computed together: the
-// row path runs for every edge of the largest pictures.
-using lanes = double __attribute__((vector_size(16)));
-
-inline lanes lanes_of(layout_point p) { return lanes{p.x, p.y}; }
-inline layout_point point_of(lanes v) { return {v[0], v[1]}; }
-
 // The edge between distinct nodes, bent to the left by the angle of cosine
 // c and (signed) sine s, with its label at the middle on the outer side of
 // the bend (the left one when straight). `chord` runs from centre to

@@ -30,6 +30,14 @@ struct layout_box {
   double half_height = 0;
 };
 
+// A point as a pair of lanes, so that x and y are computed together where
+// it runs for every edge of the largest pictures: their rows and the SVG
+// writer's coordinates.
+using lanes = double __attribute__((vector_size(16)));
+
+inline lanes lanes_of(layout_point p) { return lanes{p.x, p.y}; }
+inline layout_point point_of(lanes v) { return {v[0], v[1]}; }
+
 inline layout_point minus(layout_point a, layout_point b) { return {a.x - b.x, a.y - b.y}; }
 inline layout_point times(double f, layout_point a) { return {f * a.x, f * a.y}; }
 // a + f * b

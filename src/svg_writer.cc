@@ -1,12 +1,14 @@
 #include "svg_writer.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "drawing.h"
+#include "geometry.h"
 #include "hundredths_text.h"
 #include "label_metrics.h"
 #include "picture_drawing.h"
@@ -149,19 +151,23 @@ constexpr std::size_t number_room = svg_number_room;
   return append_whole_number(p + 1, magnitude);
 }
 
-// Rounds to the nearest integer (ties to even) without a call into the
-// math library: adding and removing 1.5 * 2^52 rounds in the current mode.
+// Adding 1.5 * 2^52 rounds to an integer in the current mode (to nearest,
+// ties to even) without a call into the math library, and leaves that
+// integer in the low bits of the sum, where an integer subtraction reads it.
+constexpr double rounding_shift = 6755399441055744.0;
+
 // REQUIRES: |value| < 2^51
 inline std::int64_t rounded(double value) {
-  constexpr double shift = 6755399441055744.0;
-  return static_cast<std::int64_t>((value + shift) - shift);
+  return std::bit_cast<std::int64_t>(value + rounding_shift) -
+         std::bit_cast<std::int64_t>(rounding_shift);
 }
 
 // The drawing's millimetres (y upward) as user units from the box's upper
-// left corner (y downward).
+// left corner (y downward): point * scale + offset in both lanes at once,
+// which rounds as x * 100 - left and top - y * 100 do (negation is exact).
 struct svg_frame {
-  double left = 0;  // the box's left and top edges, in user units
-  double top = 0;
+  lanes scale = {units_per_mm, -units_per_mm};
+  lanes offset = {0, 0};  // minus the box's left edge, and its top edge, in user units
 };
 
 struct svg_point {
@@ -169,9 +175,13 @@ struct svg_point {
   std::int64_t y;
 };
 
+// Rounded as `rounded` rounds, in both lanes.
 inline svg_point to_svg(layout_point point, const svg_frame& frame) {
-  return {rounded(point.x * units_per_mm - frame.left),
-          rounded(frame.top - point.y * units_per_mm)};
+  using integer_lanes = std::int64_t __attribute__((vector_size(16)));
+  const lanes sum = lanes_of(point) * frame.scale + frame.offset + rounding_shift;
+  const integer_lanes value =
+      std::bit_cast<integer_lanes>(sum) - std::bit_cast<std::int64_t>(rounding_shift);
+  return {value[0], value[1]};
 }
 
 char* append_point(char* p, svg_point point) {
@@ -394,8 +404,8 @@ picture_notes write_svg_picture(output_stream* out, const run_parameters& params
       make_picture_drawing(params, choose_drawing_mode(params, routing), routing);
   const drawing_frame& frame = drawing.frame;
   svg_context context;
-  context.frame = {(frame.lower_left.x - margin_mm) * units_per_mm,
-                   (frame.upper_right.y + margin_mm) * units_per_mm};
+  context.frame.offset = lanes{-((frame.lower_left.x - margin_mm) * units_per_mm),
+                               (frame.upper_right.y + margin_mm) * units_per_mm};
   context.label_baseline_drop = rounded(baseline_drop_em * frame.label_font_size * units_per_pt);
   context.node_baseline_drop = rounded(baseline_drop_em * frame.node_font_size * units_per_pt);
   context.label_line_pitch = rounded(label_line_pitch_em * frame.label_font_size * units_per_pt);
