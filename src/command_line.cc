@@ -426,7 +426,7 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "\n"
            "TikZ, DOT and SVG labels of pictures of up to 256 transitions never lie on a\n"
            "state or another label; at the default size every label is also clear of the\n"
-           "lines for base 2 up to 31 states, base 3 up to 16, base 10 up to 7. Where a\n"
+           "lines for base 2 up to 32 states, base 3 up to 16, base 10 up to 7. Where a\n"
            "picture falls short, or grows past the size asked, a line on standard error\n"
            "says so.\n"
            "\n"
