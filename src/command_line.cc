@@ -387,7 +387,12 @@ void write_picture_notes(output_stream* err, std::string_view invocation_name,
     put_text(err, notes.hard_rules_hold
                       ? " labels are crowded (near another line or crossed by one)"
                       : " labels are crowded, some on a state or another label");
-    put_text(err, "; a larger --width would give them room\n");
+    // The size that bounds the picture is the one to enlarge.
+    const bool height_only = notes.asked_height_mm > 0 && notes.asked_width_mm <= 0;
+    const bool both = notes.asked_height_mm > 0 && notes.asked_width_mm > 0;
+    put_text(err, height_only ? "; a larger --height would give them room\n"
+                  : both      ? "; a larger --width or --height would give them room\n"
+                              : "; a larger --width would give them room\n");
   }
 }
 
@@ -426,7 +431,7 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            "\n"
            "TikZ, DOT and SVG labels of pictures of up to 256 transitions never lie on a\n"
            "state or another label; at the default size every label is also clear of the\n"
-           "lines for base 2 up to 31 states, base 3 up to 16, base 10 up to 7. Where a\n"
+           "lines for base 2 up to 32 states, base 3 up to 16, base 10 up to 7. Where a\n"
            "picture falls short, or grows past the size asked, a line on standard error\n"
            "says so.\n"
            "\n"

@@ -38,6 +38,8 @@ constexpr double compact_loop_reach_mm = 9;
 // The work all tries of one layout may share, the first's included (where
 // it spent less): about a quarter of a second here.
 constexpr long layout_work = 2 * repair_work;
+// The work the other styles share, where the usual one leaves labels astray.
+constexpr long style_work = repair_work;
 
 // Places the nodes with `unit` mm per GasTeX unit (or more, where nodes
 // would crowd) and the start arrow.
@@ -134,6 +136,12 @@ struct whole_options {
   search_margins margins;
   bool repair_always = false;
   long cell_cost = 0;
+  // The bends of the drawing's style (see picture_layout.h), in degrees:
+  // of a reverse pair's edges, of a one-way edge, and of the loops on top
+  // of the circle and at its bottom off the vertical (clockwise).
+  double pair_turn = 15;
+  double one_way_turn = 15;
+  double loop_tilt = 0;
 };
 
 // Lays out every edge of a small picture and searches its labels. Returns
@@ -195,11 +203,18 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
       const layout_point source = state.node_centres[static_cast<std::size_t>(edge.source)];
       const layout_point chord =
           minus(state.node_centres[static_cast<std::size_t>(edge.target)], source);
-      drawn.turn = 15 * one_way_side(cross(chord, minus(layout->circle_centre, source)),
-                                     straight_band_radii * layout->circle_radius,
-                                     chord.x * chord.x + chord.y * chord.y);
+      drawn.turn =
+          options.one_way_turn * one_way_side(cross(chord, minus(layout->circle_centre, source)),
+                                              straight_band_radii * layout->circle_radius,
+                                              chord.x * chord.x + chord.y * chord.y);
     } else if (drawn.reverse) {
-      drawn.turn = 15;
+      drawn.turn = options.pair_turn;
+    }
+    if (drawn.loop && options.loop_tilt != 0 &&
+        std::fabs(
+            outward_of(*layout, state.node_centres[static_cast<std::size_t>(edge.source)]).y) >
+            0.985) {
+      drawn.turn = -options.loop_tilt;  // clockwise: state 0's away from the start arrow
     }
     drawn.first_turn = drawn.turn;
     drawn.line = sample_curve(edge.curve, curve_segments);
@@ -207,8 +222,16 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
     include(drawn.line.high, 0, 0);
     state.edges.push_back(drawn);
   }
-  // Wrapped labels stand off their curves by their new size.
-  for (const std::size_t i : wrapped) redraw(&state, i);
+  // The rows drew every curve in the usual style, and wrapped labels at
+  // their one-line size: those that differ are drawn anew.
+  const whole_options usual;
+  const bool restyled = options.pair_turn != usual.pair_turn ||
+                        options.one_way_turn != usual.one_way_turn || options.loop_tilt != 0;
+  if (restyled) {
+    for (std::size_t i = 0; i < state.edges.size(); ++i) redraw(&state, i);
+  } else {
+    for (const std::size_t i : wrapped) redraw(&state, i);
+  }
   for (std::size_t i = 0; i < layout->edges.size(); ++i) set_reach(&state, i);
   search_edge start;
   start.line =
@@ -430,6 +453,41 @@ picture_layout make_picture_layout(const run_parameters& params,
   options.repair_budget = repair_work;
   fitted_attempt(best.unit, options);
   if (done()) return best;
+  // Two other styles, with work of their own, for pictures with few labels
+  // astray (denser ones are beyond any): where a height is asked, the
+  // loops on top of the circle and at its bottom tilted off the vertical,
+  // which gives the circle the height they took; then reverse pairs
+  // bulging further apart, and one-way edges bent further in, which leaves
+  // room at the crossings in the middle.
+  const auto astray_at_most = [&](std::int64_t parts) {
+    return parts * best.labels_astray <= static_cast<std::int64_t>(best.edges.size());
+  };
+  spare_work = style_work;
+  if (height < infinity && astray_at_most(3)) {
+    options.loop_tilt = 45;
+    // The first round, without repairs, only finds the unit that fits.
+    whole_options sizing = options;
+    sizing.repair_budget = 0;
+    double unit = best.unit;
+    for (int round = 0; round < 4 && !done() && spare_work > 0; ++round) {
+      extra_attempt(unit, round == 0 ? sizing : options);
+      const double next = std::max(
+          smallest, std::min(largest, unit_for(layout, size_of(layout), width, height) - 0.005));
+      if (fits(layout, width, height) && std::fabs(next - unit) < 0.01) break;
+      unit = next;
+    }
+    if (done()) return best;
+  }
+  for (const double one_way_turn : {25.0, 15.0}) {
+    if (!astray_at_most(4)) break;
+    options.pair_turn = 25;
+    options.one_way_turn = one_way_turn;
+    fitted_attempt(best.unit, options);
+    if (done()) return best;
+  }
+  options.pair_turn = whole_options{}.pair_turn;
+  options.one_way_turn = whole_options{}.one_way_turn;
+  options.loop_tilt = 0;
   // Long labels break onto lines.
   const bool long_labels = std::any_of(
       automaton.labels.begin(), automaton.labels.end(),

@@ -171,6 +171,11 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
       {{"--format=tikz", "8", "10"}, "moddfa: 7 of 64 labels are crowded"},
       {{"--format=dot", "8", "10"}, "; a larger --width would give them room\n"},
       {{"--format=tikz", "--height=6cm", "14"}, " of 28 labels are crowded"},
+      // The hint names the size that bounds the picture.
+      {{"--format=svg", "--height=6cm", "14"}, "; a larger --height would give them room\n"},
+      {{"--format=dot", "--width=5cm", "--height=6cm", "14"},
+       "; a larger --width or --height would give them room\n"},
+      {{"--format=tikz", "--width=5cm", "14"}, "; a larger --width would give them room\n"},
       {{"--format=tikz", "--height=1cm", "5"},
        "mm tall, more than the 10 mm height asked: its states and labels need that room\n"},
       {{"--format=dot", "--width=2cm", "--height=3cm", "5"}, "more than the 20 by 30 mm asked"},

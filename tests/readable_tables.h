@@ -7,8 +7,8 @@
 #include <utility>
 
 inline constexpr std::pair<int, int> readable_at_default_size[] = {
-    {2, 31}, {3, 16}, {4, 12}, {10, 7}, {16, 6}};
+    {2, 32}, {3, 16}, {4, 12}, {10, 7}, {16, 6}};
 inline constexpr std::pair<int, int> readable_in_6cm[] = {
-    {2, 11}, {3, 7}, {4, 5}, {10, 3}, {16, 3}};
+    {2, 12}, {3, 8}, {4, 6}, {10, 3}, {16, 3}};
 
 #endif  // MODDFA_TESTS_READABLE_TABLES_H_

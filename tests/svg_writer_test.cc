@@ -314,6 +314,15 @@ std::vector<read_edge> expected_edges(const run_parameters& params) {
 // q(n-1) with their numbers, q0 alone accepting with a second circle, the
 // start arrow, and one group per transition line of the GasTeX picture, in
 // its order, named by its states and showing its symbols.
+// "q" and the state's number. (Built by appending: GCC 12 at -O3 warns
+// falsely of overlapping copies in "q" + std::to_string(k).)
+template <typename Number>
+std::string state_id(Number k) {
+  std::string id = "q";
+  id += std::to_string(k);
+  return id;
+}
+
 TEST(SvgWriter, ReadsBackAsTheGasTeXPicture) {
   REQUIRE_TOOL("python3");
   const std::string all = every_byte();
@@ -346,7 +355,7 @@ TEST(SvgWriter, ReadsBackAsTheGasTeXPicture) {
     ASSERT_EQ(svg.states.size(), n);
     for (std::size_t k = 0; k < n; ++k) {
       const svg_state& state = svg.states[k];
-      EXPECT_EQ(state.id, "q" + std::to_string(k));
+      EXPECT_EQ(state.id, state_id(k));
       EXPECT_EQ(state.kind, k == 0 ? "state accepting" : "state");
       EXPECT_EQ(state.text, std::to_string(k));
       EXPECT_EQ(state.circles.size(), k == 0 ? 2u : 1u) << state.id;
@@ -357,7 +366,7 @@ TEST(SvgWriter, ReadsBackAsTheGasTeXPicture) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       const svg_edge& edge = svg.edges[i];
       const read_edge& line = expected[i];
-      ASSERT_EQ(edge.id, "q" + std::to_string(line.source) + "-q" + std::to_string(line.target))
+      ASSERT_EQ(edge.id, state_id(line.source) + "-" + state_id(line.target))
           << "edge " << i;
       ASSERT_EQ(edge.kind, line.source == line.target ? "loop" : "edge") << edge.id;
       ASSERT_EQ(edge.text, shown(line.label)) << edge.id;
