@@ -1,10 +1,11 @@
 // A byte sink with one fixed buffer in front of a file descriptor or, for
 // tests and in-process runs, a string. Lines are assembled directly in the
 // buffer and integers are formatted here, in registers and from tables of
-// digits, so nothing depends on the locale. The first failed write is remembered (as its errno) and
-// everything after it is dropped, so callers check once, at the end or
-// between large steps, instead of after every piece. Writes to a full
-// descriptor wait until it takes bytes again, even when it is non-blocking.
+// digits, so nothing depends on the locale. The first failed write is
+// remembered (as its errno) and everything after it is dropped, so callers
+// check once, at the end or between large steps, instead of after every
+// piece. Writes to a full descriptor wait until it takes bytes again, even
+// when it is non-blocking.
 #ifndef MODDFA_OUTPUT_STREAM_H_
 #define MODDFA_OUTPUT_STREAM_H_
 
