@@ -366,8 +366,7 @@ TEST(SvgWriter, ReadsBackAsTheGasTeXPicture) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       const svg_edge& edge = svg.edges[i];
       const read_edge& line = expected[i];
-      ASSERT_EQ(edge.id, state_id(line.source) + "-" + state_id(line.target))
-          << "edge " << i;
+      ASSERT_EQ(edge.id, state_id(line.source) + "-" + state_id(line.target)) << "edge " << i;
       ASSERT_EQ(edge.kind, line.source == line.target ? "loop" : "edge") << edge.id;
       ASSERT_EQ(edge.text, shown(line.label)) << edge.id;
     }
