@@ -456,12 +456,14 @@ picture_layout make_picture_layout(const run_parameters& params,
   // Two other styles, with work of their own, for pictures with few labels
   // astray (denser ones are beyond any): where a height is asked, the
   // loops on top of the circle and at its bottom tilted off the vertical,
-  // which gives the circle the height they took; then reverse pairs
+  // which gives the circle the height they took (worth it up to a third of
+  // the labels astray, as they cost much height); then reverse pairs
   // bulging further apart, and one-way edges bent further in, which leaves
-  // room at the crossings in the middle.
-  const auto astray_at_most = [&](std::int64_t parts) {
-    return parts * best.labels_astray <= static_cast<std::int64_t>(best.edges.size());
+  // room at the crossings in the middle (worth it for a handful).
+  const auto astray_at_most = [&](std::int64_t share) {
+    return share * best.labels_astray <= static_cast<std::int64_t>(best.edges.size());
   };
+  constexpr std::int32_t handful = 5;
   spare_work = style_work;
   if (height < infinity && astray_at_most(3)) {
     options.loop_tilt = 45;
@@ -479,7 +481,7 @@ picture_layout make_picture_layout(const run_parameters& params,
     if (done()) return best;
   }
   for (const double one_way_turn : {25.0, 15.0}) {
-    if (!astray_at_most(4)) break;
+    if (best.labels_astray > handful) break;
     options.pair_turn = 25;
     options.one_way_turn = one_way_turn;
     fitted_attempt(best.unit, options);
