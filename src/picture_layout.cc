@@ -456,16 +456,17 @@ picture_layout make_picture_layout(const run_parameters& params,
   // Two other styles, with work of their own, for pictures with few labels
   // astray (denser ones are beyond any): where a height is asked, the
   // loops on top of the circle and at its bottom tilted off the vertical,
-  // which gives the circle the height they took (worth it up to a third of
-  // the labels astray, as they cost much height); then reverse pairs
+  // which gives the circle the height they took (worth it up to a quarter
+  // of the labels astray, as they cost much height); then reverse pairs
   // bulging further apart, and one-way edges bent further in, which leaves
   // room at the crossings in the middle (worth it for a handful).
   const auto astray_at_most = [&](std::int64_t share) {
     return share * best.labels_astray <= static_cast<std::int64_t>(best.edges.size());
   };
   constexpr std::int32_t handful = 5;
+  const long work_left = spare_work;
   spare_work = style_work;
-  if (height < infinity && astray_at_most(3)) {
+  if (height < infinity && astray_at_most(4)) {
     options.loop_tilt = 45;
     // The first round, without repairs, only finds the unit that fits.
     whole_options sizing = options;
@@ -490,6 +491,7 @@ picture_layout make_picture_layout(const run_parameters& params,
   options.pair_turn = whole_options{}.pair_turn;
   options.one_way_turn = whole_options{}.one_way_turn;
   options.loop_tilt = 0;
+  spare_work = work_left;
   // Long labels break onto lines.
   const bool long_labels = std::any_of(
       automaton.labels.begin(), automaton.labels.end(),
