@@ -36,11 +36,13 @@ SHAPES = [
 
 
 def run(argv, stdout_path=os.devnull):
-    """Runs argv with stdout to a file; returns (seconds, rusage)."""
-    with open(stdout_path, "wb") as out:
+    """Runs argv with stdout to a file and standard error to /dev/null (the
+    tool remarks there on pictures too large for the label search); returns
+    (seconds, rusage)."""
+    with open(stdout_path, "wb") as out, open(os.devnull, "wb") as err:
         start = time.perf_counter()
         pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[
-            (os.POSIX_SPAWN_DUP2, out.fileno(), 1)])
+            (os.POSIX_SPAWN_DUP2, out.fileno(), 1), (os.POSIX_SPAWN_DUP2, err.fileno(), 2)])
         _, status, usage = os.wait4(pid, 0)
         elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:

@@ -38,7 +38,8 @@ constexpr double compact_loop_reach_mm = 9;
 // The work all tries of one layout may share, the first's included (where
 // it spent less): about a quarter of a second here.
 constexpr long layout_work = 2 * repair_work;
-// The work the other styles share, where the usual one leaves labels astray.
+// The work the other styles share, where the usual one leaves a few labels
+// astray: up to about half as long again.
 constexpr long style_work = repair_work;
 
 // Places the nodes with `unit` mm per GasTeX unit (or more, where nodes

@@ -226,9 +226,10 @@ TEST(TikzSizedTypeset, SlidesAndColumnsHoldTheirPictures) {
     std::vector<std::string> picture;
   };
   const std::vector<sized_document> documents = {
-      {"--height=6cm", {"3"}},       {"--height=6cm", {"7"}},       {"--height=6cm", {"10"}},
-      {"--height=6cm", {"4", "3"}},  {"--height=6cm", {"3", "10"}}, {"--width=80mm", {"8"}},
-      {"--width=80mm", {"12", "3"}}, {"--width=80mm", {"6", "4"}}};
+      {"--height=6cm", {"3"}},      {"--height=6cm", {"7"}},       {"--height=6cm", {"10"}},
+      {"--height=6cm", {"4", "3"}}, {"--height=6cm", {"3", "10"}}, {"--height=6cm", {"12"}},
+      {"--height=6cm", {"8", "3"}}, {"--width=80mm", {"8"}},       {"--width=80mm", {"12", "3"}},
+      {"--width=80mm", {"6", "4"}}};
   const std::string directory = make_temporary_directory();
   std::vector<tex_run> runs;
   for (std::size_t i = 0; i < documents.size(); ++i) {
