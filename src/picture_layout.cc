@@ -7,16 +7,15 @@
 #include <limits>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
-#include "cell_grid.h"
 #include "edge_curves.h"
 #include "geometry.h"
 #include "label_metrics.h"
 #include "label_search.h"
 #include "node_circle.h"
 #include "picture_size.h"
+#include "whole_layout.h"
 
 namespace {
 
@@ -102,187 +101,6 @@ void bound_by_circle(const residue_automaton& automaton, picture_layout* layout)
   const double radius = layout->circle_radius + reach;
   layout->lower_left = {centre.x - radius, centre.y - radius};
   layout->upper_right = {centre.x + radius, centre.y + radius};
-}
-
-// Judges the labels where they were put: how many break a rule (off the
-// nodes, the lines and the other labels, nearer their own line, their line
-// clear of other nodes and the start arrow), and whether any lies on a node
-// or another label.
-void judge_labels(search_state* state) {
-  picture_layout* layout = state->layout;
-  const std::size_t labels = layout->edges.size();
-  std::int32_t astray = 0;
-  bool hard = true;
-  for (std::size_t i = 0; i < labels; ++i) {
-    const layout_box& box = layout->edges[i].label_box;
-    bool on_label = false;
-    for (std::size_t j = 0; j < labels; ++j) {
-      if (j != i && box_gap(box, layout->edges[j].label_box) < state->margins.between)
-        on_label = true;
-    }
-    const bool on_node = !off_nodes(state, box);
-    if (on_label || on_node) hard = false;
-    if (on_label || on_node || !box_is_free(state, i, box) || !line_is_clear(state, i)) ++astray;
-  }
-  layout->labels_astray = astray;
-  layout->hard_rules_hold = hard;
-  layout->labels_clear = astray == 0;
-}
-
-// How one whole layout is tried: labels wider than wrap_mm (if nonzero)
-// break onto lines, and the repairs may spend so much work.
-struct whole_options {
-  double wrap_mm = 0;
-  long repair_budget = repair_work;
-  search_margins margins;
-  bool repair_always = false;
-  long cell_cost = 0;
-  // The bends of the drawing's style (see picture_layout.h), in degrees:
-  // of a reverse pair's edges, of a one-way edge, and of the loops on top
-  // of the circle and at its bottom off the vertical (clockwise).
-  double pair_turn = 15;
-  double one_way_turn = 15;
-  double loop_tilt = 0;
-};
-
-// Lays out every edge of a small picture and searches its labels. Returns
-// the work the search did.
-long lay_out_whole(const residue_automaton& automaton, const whole_options& options,
-                   picture_layout* layout) {
-  const std::int32_t n = layout->coset_size;
-  layout->edges.clear();
-  layout->label_breaks.clear();
-  transition_row row;
-  layout_row edges;
-  for (std::int32_t k = 0; k < n; ++k) {
-    build_transition_row(automaton, k, &row);
-    layout_transition_row(*layout, k, row, &edges);
-    layout->edges.insert(layout->edges.end(), edges.edges, edges.edges + edges.count);
-  }
-  std::vector<std::size_t> wrapped;
-  if (options.wrap_mm > 0) {
-    for (std::size_t i = 0; i < layout->edges.size(); ++i) {
-      layout_edge& edge = layout->edges[i];
-      if (2 * (edge.label_box.half_width - label_clearance_mm) <= options.wrap_mm) continue;
-      double widest = 0;
-      edge.first_break = static_cast<std::uint32_t>(layout->label_breaks.size());
-      const std::int32_t lines =
-          wrap_label(edge.label, options.wrap_mm, &layout->label_breaks, &widest);
-      edge.break_count = static_cast<std::uint32_t>(lines - 1);
-      edge.label_box.half_width = 0.5 * widest + label_clearance_mm;
-      edge.label_box.half_height = label_half_height(lines);
-      wrapped.push_back(i);
-    }
-  }
-  search_state state;
-  state.layout = layout;
-  state.margins = options.margins;
-  state.repair_always = options.repair_always;
-  state.cell_cost = options.cell_cost;
-  for (std::int32_t v = 0; v < n; ++v) {
-    state.node_centres.push_back(node_centre(*layout, v));
-    state.node_radii.push_back(border_radius(*layout, v));
-  }
-  layout_point low = {infinity, infinity};
-  layout_point high = {-infinity, -infinity};
-  const auto include = [&](layout_point p, double rx, double ry) {
-    low = {std::min(low.x, p.x - rx), std::min(low.y, p.y - ry)};
-    high = {std::max(high.x, p.x + rx), std::max(high.y, p.y + ry)};
-  };
-  for (std::int32_t v = 0; v < n; ++v) {
-    const double r = state.node_radii[static_cast<std::size_t>(v)];
-    include(state.node_centres[static_cast<std::size_t>(v)], r, r);
-  }
-  for (const layout_edge& edge : layout->edges) {
-    search_edge drawn;
-    drawn.loop = edge.source == edge.target;
-    drawn.reverse = !drawn.loop && leads_back(edge.source,
-                                              times_base_mod(edge.target, layout->base, n,
-                                                             layout->inverse_coset_size),
-                                              n, layout->base);
-    if (!drawn.loop && !drawn.reverse) {
-      const layout_point source = state.node_centres[static_cast<std::size_t>(edge.source)];
-      const layout_point chord =
-          minus(state.node_centres[static_cast<std::size_t>(edge.target)], source);
-      drawn.turn =
-          options.one_way_turn * one_way_side(cross(chord, minus(layout->circle_centre, source)),
-                                              straight_band_radii * layout->circle_radius,
-                                              chord.x * chord.x + chord.y * chord.y);
-    } else if (drawn.reverse) {
-      drawn.turn = options.pair_turn;
-    }
-    if (drawn.loop && options.loop_tilt != 0 &&
-        std::fabs(
-            outward_of(*layout, state.node_centres[static_cast<std::size_t>(edge.source)]).y) >
-            0.985) {
-      drawn.turn = -options.loop_tilt;  // clockwise: state 0's away from the start arrow
-    }
-    drawn.first_turn = drawn.turn;
-    drawn.line = sample_curve(edge.curve, curve_segments);
-    include(drawn.line.low, 0, 0);
-    include(drawn.line.high, 0, 0);
-    state.edges.push_back(drawn);
-  }
-  // The rows drew every curve in the usual style, and wrapped labels at
-  // their one-line size: those that differ are drawn anew.
-  const whole_options usual;
-  const bool restyled = options.pair_turn != usual.pair_turn ||
-                        options.one_way_turn != usual.one_way_turn || options.loop_tilt != 0;
-  if (restyled) {
-    for (std::size_t i = 0; i < state.edges.size(); ++i) redraw(&state, i);
-  } else {
-    for (const std::size_t i : wrapped) redraw(&state, i);
-  }
-  for (std::size_t i = 0; i < layout->edges.size(); ++i) set_reach(&state, i);
-  search_edge start;
-  start.line =
-      sample_curve({layout->start_from, layout->start_from, layout->start_to, layout->start_to}, 1);
-  include(start.line.low, 0, 0);
-  include(start.line.high, 0, 0);
-  state.edges.push_back(start);
-  state.frame_left = low.x;
-  state.frame_right = high.x;
-  // Room for turned curves and labels around the drawing.
-  const double margin = 40;
-  init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 3,
-            &state.segments);
-  init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 12, &state.nodes);
-  init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 3, &state.stamps);
-  for (std::int32_t v = 0; v < n; ++v) {
-    const layout_point c = state.node_centres[static_cast<std::size_t>(v)];
-    const double r = state.node_radii[static_cast<std::size_t>(v)];
-    for_cells(
-        state.nodes, {c.x - r, c.y - r}, {c.x + r, c.y + r},
-        [&](std::vector<std::uint32_t>& cell) { cell.push_back(static_cast<std::uint32_t>(v)); });
-  }
-  layout->labels_clear = search_labels(&state, options.repair_budget);
-  judge_labels(&state);
-  const long work = state.work;
-
-  // The box around everything drawn.
-  low = {infinity, infinity};
-  high = {-infinity, -infinity};
-  for (std::int32_t v = 0; v < n; ++v) {
-    const double r = state.node_radii[static_cast<std::size_t>(v)];
-    include(state.node_centres[static_cast<std::size_t>(v)], r, r);
-  }
-  for (const search_edge& drawn : state.edges) {
-    include(drawn.line.low, 0, 0);
-    include(drawn.line.high, 0, 0);
-  }
-  for (const layout_edge& edge : layout->edges) {
-    // Samples may fall short of a curve's extremes.
-    const layout_curve& c = edge.curve;
-    for (const bool vertical : {false, true}) {
-      double extremes[2];
-      const int count = bezier_extremes(c, vertical, extremes);
-      for (int e = 0; e < count; ++e) include(bezier_point(c, extremes[e]), 0, 0);
-    }
-    include(edge.label_box.centre, edge.label_box.half_width, edge.label_box.half_height);
-  }
-  layout->lower_left = low;
-  layout->upper_right = high;
-  return work;
 }
 
 }  // namespace

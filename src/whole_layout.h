@@ -1,0 +1,36 @@
+// One whole layout of a small picture in one style: every edge drawn by
+// the rows, restyled where the style differs (bends, tilted loops, wrapped
+// labels), its labels searched (label_search.h), the result judged by the
+// five rules and the box put around it all. The layout's assembly
+// (picture_layout.cc) calls it for each of its tries. Nothing here writes.
+#ifndef MODDFA_WHOLE_LAYOUT_H_
+#define MODDFA_WHOLE_LAYOUT_H_
+
+#include "label_search.h"
+#include "picture_layout.h"
+#include "residue_automaton.h"
+
+// How one whole layout is tried: labels wider than wrap_mm (if nonzero)
+// break onto lines, and the repairs may spend so much work.
+struct whole_options {
+  double wrap_mm = 0;
+  long repair_budget = repair_work;
+  search_margins margins;
+  bool repair_always = false;
+  long cell_cost = 0;
+  // The bends of the drawing's style (see picture_layout.h), in degrees:
+  // of a reverse pair's edges, of a one-way edge, and of the loops on top
+  // of the circle and at its bottom off the vertical (clockwise).
+  double pair_turn = 15;
+  double one_way_turn = 15;
+  double loop_tilt = 0;
+};
+
+// Lays out every edge of the picture at the layout's nodes and searches
+// its labels; fills the layout's edges, label breaks, judgement and box.
+// Returns the work the search did.
+// REQUIRES: layout's nodes placed (n > 0); automaton made for its picture.
+long lay_out_whole(const residue_automaton& automaton, const whole_options& options,
+                   picture_layout* layout);
+
+#endif  // MODDFA_WHOLE_LAYOUT_H_
