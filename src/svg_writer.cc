@@ -133,7 +133,8 @@ constexpr std::size_t number_room = svg_number_room;
 // A negative coordinate, which no picture has: its sign, then its digits.
 [[gnu::noinline]] char* append_negative_integer(char* p, std::int64_t value) {
   *p = '-';
-  return append_whole_number(p + 1, std::uint64_t{0} - static_cast<std::uint64_t>(value));
+  const std::uint64_t magnitude = std::uint64_t{0} - static_cast<std::uint64_t>(value);
+  return append_whole_number(p + 1, magnitude);
 }
 
 // A coordinate, which lies in the picture's box and so is not negative.
