@@ -12,6 +12,7 @@
 #include "geometry.h"
 #include "hundredths_text.h"
 #include "picture_drawing.h"
+#include "shown_bytes.h"
 
 namespace {
 
@@ -108,15 +109,15 @@ constexpr symbol_text make_symbol_text(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) {
     add('^');
     add('^');
-    add(static_cast<unsigned char>("0123456789abcdef"[byte >> 4]));
-    add(static_cast<unsigned char>("0123456789abcdef"[byte & 15]));
+    add(static_cast<unsigned char>(high_hex_digit(byte)));
+    add(static_cast<unsigned char>(low_hex_digit(byte)));
     return symbol;
   }
   unsigned char c = byte;
-  if (byte < 32 || byte == 127) {
+  if (is_caret_byte(byte)) {
     add('^');
     // 28 is ^\, whose backslash is escaped as any other.
-    c = byte == 127 ? '?' : static_cast<unsigned char>(byte + 64);
+    c = caret_letter(byte);
   }
   if (c == '"' || c == '\\') add('\\');
   add(c);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shown_bytes.h"
+
 namespace {
 
 // Width in em of one byte of a readable label: at least what cmr8
@@ -13,7 +15,7 @@ namespace {
 // the DOT writer's Latin-1 glyphs are narrower) as two carets and two hex
 // digits.
 constexpr double byte_width_em(unsigned char c) {
-  if (c < 0x20 || c == 0x7F) return 0.9 + 1.12;
+  if (is_caret_byte(c)) return 0.9 + 1.12;
   if (c > 0x7F) return 2 * 0.9 + 2 * 0.65;
   if (c == ' ' || c == 'W' || c == '|') return 1.12;  // | is an em dash in OT1
   if (c == 'M' || c == 'm' || c == 'w' || c == '@') return 1.0;

@@ -13,6 +13,7 @@
 #include "label_metrics.h"
 #include "picture_drawing.h"
 #include "residue_automaton.h"
+#include "shown_bytes.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ constexpr void append_to(symbol_text* symbol, std::string_view text) {
 
 constexpr symbol_text make_symbol_text(unsigned char c) {
   symbol_text symbol{};
-  if (c < 32 || c == 127) {
+  if (is_caret_byte(c)) {
     symbol.text[0] = '^';
-    symbol.text[1] = c == 127 ? '?' : static_cast<char>(c + 64);
+    symbol.text[1] = static_cast<char>(caret_letter(c));
     symbol.length = 2;
     return symbol;
   }

@@ -9,6 +9,7 @@
 #include "drawing.h"
 #include "hundredths_text.h"
 #include "picture_drawing.h"
+#include "shown_bytes.h"
 
 namespace {
 
@@ -34,15 +35,13 @@ constexpr void append_escaped(symbol_text* symbol, unsigned char c) {
     // 0x80 to 0x9F have no glyph in any. The {} keeps ff from becoming a
     // ligature.
     append_to(symbol, "\\textasciicircum{}\\textasciicircum{}");
-    constexpr std::string_view hex = "0123456789abcdef";
-    append_to(symbol, hex.substr(c >> 4, 1));
-    append_to(symbol, "{}");
-    append_to(symbol, hex.substr(c & 15, 1));
+    const char digits[] = {high_hex_digit(c), '{', '}', low_hex_digit(c)};
+    append_to(symbol, std::string_view(digits, sizeof(digits)));
     return;
   }
-  if (c < 32 || c == 127) {
+  if (is_caret_byte(c)) {
     append_to(symbol, "\\textasciicircum{}");
-    append_escaped(symbol, c == 127 ? '?' : static_cast<unsigned char>(c + 64));
+    append_escaped(symbol, caret_letter(c));
     return;
   }
   switch (c) {
