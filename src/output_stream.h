@@ -158,10 +158,13 @@ inline char* append_whole_number(char* p, std::uint64_t value) {
 // The decimal text of a number, up to 10 digits, held in two words so that
 // it is computed in registers and stored with two plain stores. Writing
 // digits byte by byte and copying them on measured several times slower:
-// the copy has to wait for the byte stores to land.
+// the copy has to wait for the byte stores to land. At 16 bytes without
+// padding it is returned in two registers: at 24, every call returned it
+// through memory, and the writers' loops read its length back as part of a
+// wider load, which stalled them on each edge.
 struct decimal_text {
   std::uint64_t low;   // text bytes 0 to 7, in memory order
-  std::uint64_t high;  // text bytes 8 and 9
+  std::uint32_t high;  // text bytes 8 and 9
   std::uint32_t length;
 };
 
@@ -195,12 +198,12 @@ inline decimal_text to_decimal_text(std::uint32_t value) {
   const std::uint32_t head = value / 100000000;  // 1 to 42
   const std::uint64_t tail = eight_digits(value % 100000000);
   if (head < 10) {
-    return {(tail << 8) | ('0' + head), tail >> 56, 9};
+    return {(tail << 8) | ('0' + head), static_cast<std::uint32_t>(tail >> 56), 9};
   }
   const std::uint64_t head_text =
       static_cast<unsigned char>(digit_pairs[std::size_t{2} * head]) |
       (std::uint64_t{static_cast<unsigned char>(digit_pairs[std::size_t{2} * head + 1])} << 8);
-  return {(tail << 16) | head_text, tail >> 48, 10};
+  return {(tail << 16) | head_text, static_cast<std::uint32_t>(tail >> 48), 10};
 }
 
 // The text of value + 1, given `text`, the text of value. Most of the time
@@ -257,15 +260,15 @@ struct counted_text {
   decimal_text text{};
 };
 
-// Stores the text at `dest` and returns its end. Always stores 16 bytes, so
-// the caller must have that much room.
+// Stores the text at `dest` and returns its end. Stores 12 bytes; callers
+// leave room for 16.
 inline char* append_decimal_text(char* dest, const decimal_text& text) {
   std::memcpy(dest, &text.low, 8);
-  std::memcpy(dest + 8, &text.high, 8);
+  std::memcpy(dest + 8, &text.high, 4);
   return dest + text.length;
 }
 
-// Writes `value` in plain decimal at `dest` and returns the end; stores 16
+// Writes `value` in plain decimal at `dest` and returns the end; stores 12
 // bytes, like append_decimal_text.
 inline char* append_decimal(char* dest, std::uint32_t value) {
   return append_decimal_text(dest, to_decimal_text(value));
