@@ -206,6 +206,28 @@ inline decimal_text to_decimal_text(std::uint32_t value) {
   return {(tail << 16) | head_text, static_cast<std::uint32_t>(tail >> 48), 10};
 }
 
+// The text of `value` in registers, from the tables of append_whole_number
+// (a few instructions fewer than to_decimal_text's arithmetic), for a
+// writer that writes the same number again.
+[[gnu::always_inline]] inline decimal_text whole_number_text(std::uint32_t value) {
+  using namespace decimal_tables;
+  if (value < 10000) return {whole_texts[value].text, 0, whole_texts[value].length};
+  if (value < 100000000) {
+    const std::uint32_t high = value / 10000;
+    const short_text& head = whole_texts[high];
+    const std::uint64_t tail = padded_texts[value - high * 10000];
+    return {head.text | (tail << (8 * head.length)), 0, head.length + 4};
+  }
+  const std::uint32_t high = value / 100000000;  // 1 to 42
+  const std::uint32_t rest = value - high * 100000000;
+  const std::uint32_t middle = rest / 10000;
+  const short_text& head = whole_texts[high];
+  const std::uint64_t tail =
+      padded_texts[middle] | (std::uint64_t{padded_texts[rest - middle * 10000]} << 32);
+  return {head.text | (tail << (8 * head.length)),
+          static_cast<std::uint32_t>(tail >> (64 - 8 * head.length)), head.length + 8};
+}
+
 // The text of value + 1, given `text`, the text of value. Most of the time
 // only the last digit changes, which is one addition; otherwise the number
 // is formatted anew.

@@ -113,8 +113,14 @@ constexpr std::size_t longest_label_text() {
   return total;
 }
 
-// The label's symbols (even positions) escaped, its separators as they are.
+// The label's symbols (even positions) escaped, its separators as they are
+// (one symbol, as most labels of large pictures are, without the loop).
 char* append_label(char* p, std::string_view label) {
+  if (label.size() == 1) {
+    const symbol_text& symbol = symbol_texts[static_cast<unsigned char>(label[0])];
+    std::memcpy(p, symbol.text, sizeof(symbol.text));
+    return p + symbol.length;
+  }
   for (std::size_t i = 0; i < label.size(); ++i) {
     if ((i & 1) != 0) {
       *p++ = label[i];
@@ -193,22 +199,25 @@ char* append_point(char* p, svg_point point) {
 }
 
 // A number's text, made once where lines repeat it: a state's x comes
-// three times in its group, the radius in every group.
+// three times in its group, the radius in every group. It is held in
+// registers where the number fits in 32 bits, as every coordinate of a
+// picture does: a text formatted into memory and copied from there waited
+// for its bytes' stores to land.
 struct integer_text {
-  char text[number_room];
-  std::size_t length;
+  decimal_text text;
+  std::int64_t value;
+  bool plain;  // text holds the digits; else they are formatted each time
 };
 
 inline integer_text integer_text_of(std::int64_t value) {
-  integer_text text{};
-  text.length = static_cast<std::size_t>(append_integer(text.text, value) - text.text);
-  return text;
+  const bool plain = (static_cast<std::uint64_t>(value) >> 32) == 0;
+  return {plain ? whole_number_text(static_cast<std::uint32_t>(value)) : decimal_text{}, value,
+          plain};
 }
 
-// Stores number_room bytes, like append_integer at most.
+// Stores number_room bytes at most, like append_integer.
 inline char* append_integer_text(char* p, const integer_text& text) {
-  std::memcpy(p, text.text, sizeof(text.text));
-  return p + text.length;
+  return text.plain ? append_decimal_text(p, text.text) : append_integer(p, text.value);
 }
 
 // A state number's text, given the last one: sources repeat along a row
@@ -235,15 +244,45 @@ struct svg_context {
 constexpr std::size_t edge_line_room = 10 * number_room + 2 * std::size_t{16} + 128;
 static_assert(edge_line_room + longest_label_text() + sizeof(symbol_text::text) <= max_reserve);
 
-// The state texts are locals for the call, so that they stay in registers:
-// the line's bytes are stored through a char pointer, which could alias
-// anything whose address escaped.
+// A wrapped label's lines after the first, each a tspan a pitch lower.
+// REQUIRES: breaks points at the edge's first break
+[[gnu::noinline]] char* append_wrapped_lines(output_stream* out, char* p, const drawing_edge& edge,
+                                             const std::uint32_t* breaks, std::int64_t x,
+                                             std::int64_t pitch) {
+  for (std::uint32_t b = 1; b <= edge.break_count; ++b) {
+    const std::size_t to_byte = b < edge.break_count ? breaks[b] : edge.label.size();
+    p = ensure_room(out, p,
+                    2 * number_room + 64 + longest_label_text() + sizeof(symbol_text::text));
+    p = append_literal(p, "<tspan x=\"");
+    p = append_integer(p, x);
+    p = append_literal(p, "\" dy=\"");
+    p = append_integer(p, pitch);
+    p = append_literal(p, "\">");
+    p = append_label(p, edge.label.substr(breaks[b - 1], to_byte - breaks[b - 1]));
+    p = append_literal(p, "</tspan>");
+  }
+  return p;
+}
+
+// A curve's start and its text: a row's edges mostly leave their source at
+// the same rounded point, whose text is then stored again, not formatted.
+struct start_text {
+  svg_point point = {-1, -1};  // none yet: no coordinate is negative
+  decimal_text x{};
+  decimal_text y{};
+};
+
+// The state and start texts are locals for the call, so that they stay in
+// registers: the line's bytes are stored through a char pointer, which
+// could alias anything whose address escaped.
 void write_edges(output_stream* out, const drawing_row& row, const svg_context& context,
                  counted_text* last_source, counted_text* last_target) {
   std::int64_t source = last_source->value;
   decimal_text source_text = last_source->text;
   std::int64_t target = last_target->value;
   decimal_text target_text = last_target->text;
+  start_text start;
+  const bool wrapped = row.label_breaks != nullptr;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const drawing_edge& edge = row.edges[i];
@@ -261,7 +300,19 @@ void write_edges(output_stream* out, const drawing_row& row, const svg_context& 
     p = append_decimal_text(p, target_text);
     p = edge.source == edge.target ? append_literal(p, "\" class=\"loop\"><path d=\"M")
                                    : append_literal(p, "\" class=\"edge\"><path d=\"M");
-    p = append_point(p, from);
+    // A start beyond 32 bits (which no picture has) is formatted as it is.
+    const bool plain = (static_cast<std::uint64_t>(from.x | from.y) >> 32) == 0;
+    if (plain && (from.x != start.point.x || from.y != start.point.y)) {
+      start = {from, whole_number_text(static_cast<std::uint32_t>(from.x)),
+               whole_number_text(static_cast<std::uint32_t>(from.y))};
+    }
+    if (plain) {
+      p = append_decimal_text(p, start.x);
+      *p++ = ' ';
+      p = append_decimal_text(p, start.y);
+    } else {
+      p = append_point(p, from);
+    }
     *p++ = 'c';
     p = append_step(p, control1.x - from.x);
     p = append_step(p, control1.y - from.y);
@@ -272,29 +323,20 @@ void write_edges(output_stream* out, const drawing_row& row, const svg_context& 
     p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/><text x=\"");
     p = append_integer(p, label.x);
     p = append_literal(p, "\" y=\"");
-    // A wrapped label's lines, centred on the box's centre as a whole: the
-    // first line half the other lines' pitch above it, each next one a
-    // pitch lower.
-    const std::uint32_t breaks = row.label_breaks != nullptr ? edge.break_count : 0;
-    p = append_integer(p, label.y + context.label_baseline_drop -
-                              static_cast<std::int64_t>(breaks) * context.label_line_pitch / 2);
-    p = append_literal(p, "\">");
-    std::size_t from_byte = 0;
-    for (std::uint32_t b = 0; b <= breaks; ++b) {
-      const std::size_t to_byte =
-          b < breaks ? row.label_breaks[edge.first_break + b] : edge.label.size();
-      if (b > 0) {
-        p = ensure_room(out, p,
-                        2 * number_room + 64 + longest_label_text() + sizeof(symbol_text::text));
-        p = append_literal(p, "<tspan x=\"");
-        p = append_integer(p, label.x);
-        p = append_literal(p, "\" dy=\"");
-        p = append_integer(p, context.label_line_pitch);
-        p = append_literal(p, "\">");
-      }
-      p = append_label(p, edge.label.substr(from_byte, to_byte - from_byte));
-      if (b > 0) p = append_literal(p, "</tspan>");
-      from_byte = to_byte;
+    if (!wrapped || edge.break_count == 0) {
+      p = append_integer(p, label.y + context.label_baseline_drop);
+      p = append_literal(p, "\">");
+      p = append_label(p, edge.label);
+    } else {
+      // Lines centred on the box's centre as a whole: the first half the
+      // others' pitch above it, each next one a pitch lower.
+      p = append_integer(
+          p, label.y + context.label_baseline_drop -
+                 static_cast<std::int64_t>(edge.break_count) * context.label_line_pitch / 2);
+      p = append_literal(p, "\">");
+      p = append_label(p, edge.label.substr(0, row.label_breaks[edge.first_break]));
+      p = append_wrapped_lines(out, p, edge, row.label_breaks + edge.first_break, label.x,
+                               context.label_line_pitch);
     }
     p = append_literal(p, "</text></g>\n");
   }

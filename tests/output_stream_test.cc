@@ -43,9 +43,21 @@ std::vector<std::uint32_t> interesting_values() {
   return values;
 }
 
+// Both makers of a number's text in registers: by arithmetic and from the
+// tables.
 TEST(OutputStream, DecimalTextMatchesToChars) {
-  for (std::uint32_t value : interesting_values()) {
-    ASSERT_EQ(text_of(to_decimal_text(value)), reference_decimal(value)) << value;
+  const struct {
+    const char* name;
+    decimal_text (*make)(std::uint32_t);
+  } makers[] = {
+      {"to_decimal_text", [](std::uint32_t value) { return to_decimal_text(value); }},
+      {"whole_number_text", [](std::uint32_t value) { return whole_number_text(value); }},
+  };
+  const std::vector<std::uint32_t> values = interesting_values();
+  for (const auto& maker : makers) {
+    for (std::uint32_t value : values) {
+      ASSERT_EQ(text_of(maker.make(value)), reference_decimal(value)) << maker.name << " " << value;
+    }
   }
 }
 
