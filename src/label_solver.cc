@@ -170,30 +170,43 @@ std::size_t homeless(const search_state& state) {
   return count;
 }
 
-// Marks the cells within `reach` of the line's segments with `stamp`.
+// Marks the cells within `reach` of the line's segments with `stamp`, and
+// widens *marked to hold them.
 void stamp_line(search_state* state, const std::vector<layout_point>& points, double reach,
-                std::uint32_t stamp) {
+                std::uint32_t stamp, cell_range* marked) {
   for (std::size_t s = 1; s < points.size(); ++s) {
     const layout_point a = points[s - 1];
     const layout_point b = points[s];
-    for_cells(state->stamps, {std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach},
-              {std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach},
-              [&](std::vector<std::uint32_t>& cell) { cell.assign(1, stamp); });
+    const cell_range cells =
+        cells_meeting(state->stamps, {std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach},
+                      {std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach});
+    *marked = joined_cells(*marked, cells);
+    for_cells_in(state->stamps, cells,
+                 [&](std::vector<std::uint32_t>& cell) { cell.assign(1, stamp); });
   }
 }
 
-// Whether the line comes within `reach` of a cell marked with `stamp`.
-bool line_meets_stamp(search_state* state, const std::vector<layout_point>& points, double reach,
-                      std::uint32_t stamp) {
+// Whether the line comes within `reach` of a cell marked with `stamp`. Only
+// the cells in `marked` can bear it, so each segment looks at those of its
+// cells alone, and a line whose cells all lie elsewhere at none.
+bool line_meets_stamp(search_state* state, const drawn_line& line, double reach,
+                      std::uint32_t stamp, const cell_range& marked) {
+  const cell_range near_line =
+      common_cells(marked, cells_meeting(state->stamps, {line.low.x - reach, line.low.y - reach},
+                                         {line.high.x + reach, line.high.y + reach}));
+  if (near_line.x0 > near_line.x1 || near_line.y0 > near_line.y1) return false;
+  const std::vector<layout_point>& points = line.points;
   bool meets = false;
   for (std::size_t s = 1; s < points.size() && !meets; ++s) {
     const layout_point a = points[s - 1];
     const layout_point b = points[s];
-    for_cells(state->stamps, {std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach},
-              {std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach},
-              [&](const std::vector<std::uint32_t>& cell) {
-                if (!cell.empty() && cell[0] == stamp) meets = true;
-              });
+    const cell_range cells = common_cells(
+        near_line,
+        cells_meeting(state->stamps, {std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach},
+                      {std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach}));
+    for_cells_in(state->stamps, cells, [&](const std::vector<std::uint32_t>& cell) {
+      if (!cell.empty() && cell[0] == stamp) meets = true;
+    });
   }
   return meets;
 }
@@ -233,12 +246,13 @@ bool bend(search_state* state, std::size_t i, double turn, bend_undo* undo,
   // A label is affected where its places come near the old or the new line.
   const std::uint32_t stamp = ++state->stamp;
   const double line_reach = own_line_reach_mm + nearer_margin_mm;
-  stamp_line(state, old_points, line_reach, stamp);
-  stamp_line(state, edge.line.points, line_reach, stamp);
+  cell_range marked;
+  stamp_line(state, old_points, line_reach, stamp, &marked);
+  stamp_line(state, edge.line.points, line_reach, stamp, &marked);
   for (std::size_t j = 0; j < state->candidates.size(); ++j) {
     const layout_box& box = state->layout->edges[j].label_box;
     const double place_reach = 2 * std::max(box.half_width, box.half_height) + label_gaps_mm[2];
-    if (j != i && !line_meets_stamp(state, state->edges[j].line.points, place_reach, stamp)) {
+    if (j != i && !line_meets_stamp(state, state->edges[j].line, place_reach, stamp, marked)) {
       continue;
     }
     undo->candidates.emplace_back(j, state->candidates[j]);
