@@ -35,7 +35,7 @@ constexpr double wrap_width_mm = 24;  // long labels break into lines about this
 // asked.
 constexpr double compact_loop_reach_mm = 9;
 // The work all tries of one layout may share, the first's included (where
-// it spent less): about a quarter of a second here.
+// it spent less): some 100 to 170 ms here.
 constexpr long layout_work = 2 * repair_work;
 // The work the other styles share, where the usual one leaves a few labels
 // astray: up to about half as long again.
@@ -190,7 +190,7 @@ picture_layout make_picture_layout(const run_parameters& params,
   // The tries after the first share what is left of a fixed amount of work
   // (places checked and segments looked at, as the search counts it, and
   // in these tries the grid cells looked at too), so that the hardest take
-  // about a quarter of a second; once it is spent, only the tries that keep
+  // some 100 to 170 ms; once it is spent, only the tries that keep
   // labels off states and each other run, without repairs.
   long spare_work = repair_work;
   const auto share_what_is_left = [&] { spare_work = std::max(0L, layout_work - used_work); };

@@ -99,8 +99,8 @@ inline constexpr std::int32_t grid_coset_size = 36;
 // The most edges (loops included) whose labels are placed by the search;
 // larger pictures are laid out row by row. The pictures people read get
 // all their labels placed, most in a few milliseconds, the hardest in some
-// 100 to 250 ms. Denser ones are too crowded to read: the search gives up
-// on them after a fixed amount of work (at most some 300 ms here).
+// 100 to 170 ms. Denser ones are too crowded to read: the search gives up
+// on them after a fixed amount of work (at most some 160 ms here).
 inline constexpr std::int64_t max_searched_edges = 256;
 
 // The layout of the automaton of `params`.
