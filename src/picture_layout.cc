@@ -285,14 +285,16 @@ picture_layout make_picture_layout(const run_parameters& params,
   constexpr std::int32_t handful = 5;
   const long work_left = spare_work;
   spare_work = style_work;
+  // The wider bends keep the tilt where it was tried.
+  whole_options styled = options;
   if (height < infinity && astray_at_most(4)) {
-    options.loop_tilt = 45;
+    styled.loop_tilt = 45;
     // The first round, without repairs, only finds the unit that fits.
-    whole_options sizing = options;
+    whole_options sizing = styled;
     sizing.repair_budget = 0;
     double unit = best.unit;
     for (int round = 0; round < 4 && !done() && spare_work > 0; ++round) {
-      extra_attempt(unit, round == 0 ? sizing : options);
+      extra_attempt(unit, round == 0 ? sizing : styled);
       const double next = std::max(
           smallest, std::min(largest, unit_for(layout, size_of(layout), width, height) - 0.005));
       if (fits(layout, width, height) && std::fabs(next - unit) < 0.01) break;
@@ -302,14 +304,11 @@ picture_layout make_picture_layout(const run_parameters& params,
   }
   for (const double one_way_turn : {25.0, 15.0}) {
     if (best.labels_astray > handful) break;
-    options.pair_turn = 25;
-    options.one_way_turn = one_way_turn;
-    fitted_attempt(best.unit, options);
+    styled.pair_turn = 25;
+    styled.one_way_turn = one_way_turn;
+    fitted_attempt(best.unit, styled);
     if (done()) return best;
   }
-  options.pair_turn = whole_options{}.pair_turn;
-  options.one_way_turn = whole_options{}.one_way_turn;
-  options.loop_tilt = 0;
   spare_work = work_left;
   // Long labels break onto lines.
   const bool long_labels = std::any_of(

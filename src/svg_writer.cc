@@ -113,23 +113,17 @@ constexpr std::size_t longest_label_text() {
   return total;
 }
 
-// The label's symbols (even positions) escaped, its separators as they are
-// (one symbol, as most labels of large pictures are, without the loop).
+// One byte escaped; stores sizeof(symbol_text::text) bytes.
+inline char* append_symbol(char* p, char c) {
+  const symbol_text& symbol = symbol_texts[static_cast<unsigned char>(c)];
+  std::memcpy(p, symbol.text, sizeof(symbol.text));
+  return p + symbol.length;
+}
+
+// The label's bytes escaped: its separators, commas, are their own text.
+static_assert(symbol_texts[','].length == 1 && symbol_texts[','].text[0] == ',');
 char* append_label(char* p, std::string_view label) {
-  if (label.size() == 1) {
-    const symbol_text& symbol = symbol_texts[static_cast<unsigned char>(label[0])];
-    std::memcpy(p, symbol.text, sizeof(symbol.text));
-    return p + symbol.length;
-  }
-  for (std::size_t i = 0; i < label.size(); ++i) {
-    if ((i & 1) != 0) {
-      *p++ = label[i];
-    } else {
-      const symbol_text& symbol = symbol_texts[static_cast<unsigned char>(label[i])];
-      std::memcpy(p, symbol.text, sizeof(symbol.text));
-      p += symbol.length;
-    }
-  }
+  for (const char c : label) p = append_symbol(p, c);
   return p;
 }
 
