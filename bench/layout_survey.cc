@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "command_line.h"
+#include "argument_values.h"
 #include "layout_rules.h"
 #include "picture_layout.h"
 #include "residue_automaton.h"

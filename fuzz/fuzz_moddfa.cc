@@ -46,6 +46,7 @@
 #include "routed_edges.h"
 #include "run_parameters.h"
 #include "tikz_writer.h"
+#include "tool_run.h"
 
 namespace {
 

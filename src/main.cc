@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "command_line.h"
 #include "output_stream.h"
+#include "tool_run.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "argument_values.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 namespace {
 

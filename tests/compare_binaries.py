@@ -63,6 +63,25 @@ def corpus():
                  ["abc"], [" 12abc"], ["4294967296"], ["2147483648"], ["--bogus", "3"],
                  ["--format=bad", "3"], ["--format="], ["-h"], ["--version"], ["3", "2", "01", "x"]):
         vectors.append(args)
+    # The options' rules: where they may stand, values joined and separate,
+    # clusters, `--`, repetition, the first failure, help winning, and the
+    # formats an option is refused with.
+    for args in (["-s", "--format=tikz", "5"], ["5", "--format", "dot", "3"], ["-sftikz", "4"],
+                 ["-sf", "svg", "4"], ["-f"], ["-f", "--help"], ["--format", "--width=3cm"],
+                 ["-x", "3"], ["-sx", "3"], ["3", "-s"], ["3", "4", "-abc"], ["-5"],
+                 ["--", "-3"], ["3", "--", "--format=tikz"], ["3", "2", "--", "--x"],
+                 ["--help=x", "3"], ["--standalone=yes", "3"], ["--versions", "3"],
+                 ["--format=bad", "--format=tikz", "5"], ["--format=tikz", "--format=dot", "5"],
+                 ["--bogus", "--help"], ["-1", "0", "--help"], ["-sVh"], ["-V", "-1"],
+                 ["--width=3cm", "3"], ["--height=3cm", "--width=1in", "3"],
+                 ["--width=3cm", "-f", "gastex", "-1"], ["--format=tikz", "--width=3", "3"],
+                 ["--format=tikz", "--width", "3"], ["--format=tikz", "--width", "-3cm", "3"],
+                 ["--format=tikz", "--width="], ["--format=dot", "--height", "2in", "3"],
+                 ["--format=svg", "--width=5cm", "--width=x", "--height=y", "3"],
+                 ["--width=x", "--bogus", "3"], ["--format=tikz", "3", "--width=4cm", "2"],
+                 ["--format=svg", "3", "2", "01", "--width=bad"], ["-f", "", "3"],
+                 ["--format=", "3"], ["-s", "--format=dot", "3"], ["--help", "--format=x"]):
+        vectors.append(args)
     return vectors
 
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "command_options.h"
 #include "picture_formats.h"
 #include "test_support.h"
 
@@ -61,12 +62,17 @@ std::set<std::string> manual_options() {
   return option_names(tags);
 }
 
-TEST(Docs, HelpListsTheManualPagesOptions) {
+// The help lists the options of the table, and the manual page the same.
+TEST(Docs, HelpAndManualPageListTheTablesOptions) {
   const run_outcome help = run_moddfa_binary({"--help"});
   ASSERT_EQ(help.status, 0);
   const std::set<std::string> in_help = help_options(help.out);
-  EXPECT_EQ(in_help, (std::set<std::string>{"-f", "--format", "-s", "--standalone", "--width",
-                                            "--height", "-h", "--help", "-V", "--version"}));
+  std::set<std::string> in_table;
+  for (const command_option& option : command_options()) {
+    in_table.insert(std::string(option.long_name));
+    if (!option.short_name.empty()) in_table.insert(std::string(option.short_name));
+  }
+  EXPECT_EQ(in_help, in_table);
   EXPECT_EQ(manual_options(), in_help);
   EXPECT_NE(help.out.find("man moddfa"), std::string::npos);
   // The version that --version shows is the one the manual page belongs to.

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "command_line.h"
+#include "command_messages.h"
 #include "layout_rules.h"
 #include "picture_layout.h"
 #include "readable_tables.h"

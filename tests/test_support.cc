@@ -12,8 +12,8 @@
 #include <memory>
 #include <system_error>
 
-#include "command_line.h"
 #include "output_stream.h"
+#include "tool_run.h"
 
 std::vector<const char*> argv_of(const std::vector<std::string>& args) {
   std::vector<const char*> argv;

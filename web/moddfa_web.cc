@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "output_stream.h"
+#include "tool_run.h"
 
 namespace {
 

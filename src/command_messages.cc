@@ -1,0 +1,245 @@
+#include "command_messages.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "command_options.h"
+#include "hundredths_text.h"
+
+namespace {
+
+// "tikz, dot and svg": the formats whose flag `takes` names.
+void put_format_names_with(output_stream* out, bool picture_format::*takes) {
+  std::size_t count = 0;
+  for (const picture_format& format : picture_formats()) count += format.*takes ? 1 : 0;
+  std::size_t written = 0;
+  for (const picture_format& format : picture_formats()) {
+    if (!(format.*takes)) continue;
+    if (written > 0) put_text(out, written + 1 == count ? " and " : ", ");
+    put_text(out, format.name);
+    ++written;
+  }
+}
+
+}  // namespace
+
+void write_failure(output_stream* err, std::string_view invocation_name,
+                   const command_line_failure& failure) {
+  put_text(err, invocation_name);
+  put_text(err, " ERROR: ");
+  switch (failure.check) {
+    case failed_check::none:
+      break;
+    case failed_check::unknown_option:
+    case failed_check::option_takes_no_value:
+      put_text(err, failure.check == failed_check::unknown_option ? "unknown option "
+                                                                  : "no value allowed in ");
+      put_text(err, failure.entry);
+      put_text(err, "\nTry '");
+      put_text(err, invocation_name);
+      put_text(err, " --help' for more information.");
+      break;
+    case failed_check::missing_format:
+      put_text(err, failure.entry);
+      put_text(err, " needs a format: ");
+      put_format_names(err);
+      break;
+    case failed_check::unknown_format:
+      put_text(err, "unknown format ");
+      put_text(err, failure.entry);
+      put_text(err, "; the formats are ");
+      put_format_names(err);
+      break;
+    case failed_check::missing_length:
+      put_text(err, failure.entry);
+      put_text(err, " needs a length: a number and mm, cm, in or pt, such as 6cm");
+      break;
+    case failed_check::bad_length:
+      put_text(err, failure.entry);
+      put_text(err, " is not a length; give a positive number and mm, cm, in or pt, such as 6cm");
+      break;
+    case failed_check::option_needs_format:
+      put_text(err, failure.entry);
+      put_text(err, " is for the formats ");
+      put_format_names_with(err, failure.option->formats);
+      put_text(err, "; ");
+      put_text(err, failure.option->refusal);
+      break;
+    case failed_check::no_coset_size:
+      put_text(err, "no coset size given");
+      break;
+    case failed_check::not_a_coset_size:
+      put_text(err, failure.entry);
+      put_text(err, " is not a coset size");
+      break;
+    case failed_check::not_a_legal_base:
+      put_text(err, failure.entry);
+      put_text(err, " is not a legal base of a numbering system\n");
+      put_text(err, "   (must be a positive integer)");
+      break;
+    case failed_check::alphabet_needed:
+      put_text(err, "for a base > 16, an alphabet must be specified!");
+      break;
+    case failed_check::alphabet_too_small:
+      put_text(err, "the alphabet has to be as big as the base");
+      break;
+    case failed_check::repeated_symbol:
+      put_text(err, "the alphabet may not contain the same character multiple times");
+      break;
+  }
+  put_text(err, "\n");
+}
+
+namespace {
+
+// A length in whole millimetres, rounded up.
+void put_mm(output_stream* out, double mm) {
+  char* p = ensure_room(out, write_position(out), 24);
+  commit_output(out, append_decimal(p, static_cast<std::uint32_t>(std::ceil(mm - 1e-6))));
+}
+
+// A length asked for, to a tenth of a millimetre.
+void put_tenths_mm(output_stream* out, double mm) {
+  char* p = ensure_room(out, write_position(out), max_hundredths_store);
+  commit_output(out, append_hundredths(p, std::round(mm * 10) / 10));
+}
+
+}  // namespace
+
+void write_picture_notes(output_stream* err, std::string_view invocation_name,
+                         const picture_notes& notes) {
+  if (!notes.searched) {
+    put_text(err, invocation_name);
+    put_text(err,
+             ": more than 256 transitions: the labels are set beside their lines unchecked and "
+             "may overlap lines, states and each other\n");
+    return;
+  }
+  const bool wider = notes.asked_width_mm > 0 && notes.width_mm > notes.asked_width_mm + 1e-6;
+  const bool taller = notes.asked_height_mm > 0 && notes.height_mm > notes.asked_height_mm + 1e-6;
+  if (wider || taller) {
+    put_text(err, invocation_name);
+    put_text(err, ": the picture is ");
+    put_mm(err, notes.width_mm);
+    put_text(err, " mm wide and ");
+    put_mm(err, notes.height_mm);
+    put_text(err, " mm tall, more than the ");
+    if (notes.asked_width_mm > 0) {
+      put_tenths_mm(err, notes.asked_width_mm);
+      put_text(err, notes.asked_height_mm > 0 ? " by " : " mm width");
+    }
+    if (notes.asked_height_mm > 0) {
+      put_tenths_mm(err, notes.asked_height_mm);
+      put_text(err, notes.asked_width_mm > 0 ? " mm" : " mm height");
+    }
+    put_text(err, " asked: its states and labels need that room\n");
+  }
+  if (notes.labels_astray > 0) {
+    put_text(err, invocation_name);
+    put_text(err, ": ");
+    put_mm(err, notes.labels_astray);
+    put_text(err, " of ");
+    put_mm(err, notes.labels);
+    put_text(err, notes.hard_rules_hold
+                      ? " labels are crowded (near another line or crossed by one)"
+                      : " labels are crowded, some on a state or another label");
+    // The size that bounds the picture is the one to enlarge.
+    const bool height_only = notes.asked_height_mm > 0 && notes.asked_width_mm <= 0;
+    const bool both = notes.asked_height_mm > 0 && notes.asked_width_mm > 0;
+    put_text(err, height_only ? "; a larger --height would give them room\n"
+                  : both      ? "; a larger --width or --height would give them room\n"
+                              : "; a larger --width would give them room\n");
+  }
+}
+
+namespace {
+
+// The column where the options' descriptions begin.
+constexpr std::size_t help_column = 23;
+
+void put_spaces(output_stream* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) put_text(out, " ");
+}
+
+// An option's tag ("  -f, --format=FORMAT"), its description from the
+// help column on, and the formats where it names them.
+void put_option_help(output_stream* out, const command_option& option) {
+  std::size_t tag = 2;
+  put_text(out, "  ");
+  if (!option.short_name.empty()) {
+    put_text(out, option.short_name);
+    put_text(out, ", ");
+    tag += option.short_name.size() + 2;
+  }
+  put_text(out, option.long_name);
+  tag += option.long_name.size();
+  if (!option.value_name.empty()) {
+    put_text(out, "=");
+    put_text(out, option.value_name);
+    tag += 1 + option.value_name.size();
+  }
+  // A tag too long for the column puts its description on the next line.
+  if (tag + 2 > help_column) {
+    put_text(out, "\n");
+    tag = 0;
+  }
+  put_spaces(out, help_column - tag);
+  for (std::string_view rest = option.help;;) {
+    const std::size_t end = rest.find('\n');
+    put_text(out, rest.substr(0, end));
+    put_text(out, "\n");
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+    put_spaces(out, help_column);
+  }
+  if (!option.lists_formats) return;
+  for (const picture_format& format : picture_formats()) {
+    put_spaces(out, help_column + 2);
+    put_text(out, format.name);
+    put_text(out, ": ");
+    put_text(out, format.description);
+    put_text(out, "\n");
+  }
+}
+
+}  // namespace
+
+void write_help(output_stream* out, std::string_view invocation_name) {
+  put_text(out, "Usage: ");
+  put_text(out, invocation_name);
+  put_text(out,
+           " [OPTION]... N [BASE [ALPHABET]]\n"
+           "Draw the automaton that reads a number in base BASE (default 2), most\n"
+           "significant digit first, and tracks its residue modulo N: states 0 to N-1,\n"
+           "state 0 the start state and the only accepting one. ALPHABET gives the digit\n"
+           "symbols, one byte each (default 0123456789ABCDEF; needed for a base above 16).\n"
+           "\n"
+           "Options:\n");
+  for (const command_option& option : command_options()) put_option_help(out, option);
+  put_text(out,
+           "\n"
+           "Long options may also stand in the places of BASE and ALPHABET; short ones\n"
+           "only before N, so that -5 is a number and -abc can be an alphabet. A bare --\n"
+           "ends the options. Arguments after ALPHABET are ignored. Of an option given\n"
+           "more than once, the first invalid occurrence is reported, else the last wins.\n"
+           "\n"
+           "TikZ, DOT and SVG labels of pictures of up to 256 transitions never lie on a\n"
+           "state or another label; at the default size every label is also clear of the\n"
+           "lines for base 2 up to 32 states, base 3 up to 16, base 10 up to 7. Where a\n"
+           "picture falls short, or grows past the size asked, a line on standard error\n"
+           "says so.\n"
+           "\n"
+           "Exit status: 0 on success; 1 for invalid arguments, a failed write or too\n"
+           "little memory.\n"
+           "Full documentation: man moddfa\n");
+}
+
+void write_version(output_stream* out) { put_text(out, "moddfa " MODDFA_VERSION "\n"); }
+
+void write_output_failure(output_stream* err, std::string_view invocation_name, int error) {
+  put_text(err, invocation_name);
+  put_text(err, " ERROR: write error: ");
+  put_text(err, std::strerror(error));
+  put_text(err, "\n");
+}

@@ -1,0 +1,90 @@
+#include "command_options.h"
+
+#include <iterator>
+
+#include "argument_values.h"
+
+namespace {
+
+failed_check take_help(std::string_view, option_values* values) {
+  values->help = true;
+  return failed_check::none;
+}
+
+failed_check take_version(std::string_view, option_values* values) {
+  values->version = true;
+  return failed_check::none;
+}
+
+failed_check take_standalone(std::string_view, option_values* values) {
+  values->params.standalone = true;
+  return failed_check::none;
+}
+
+failed_check take_format(std::string_view value, option_values* values) {
+  const picture_format* format = find_picture_format(value);
+  if (format == nullptr) return failed_check::unknown_format;
+  values->format = format;
+  return failed_check::none;
+}
+
+failed_check take_length(std::string_view value, double* mm) {
+  const double converted = convert_length(value);
+  if (converted == 0) return failed_check::bad_length;
+  *mm = converted;
+  return failed_check::none;
+}
+
+failed_check take_width(std::string_view value, option_values* values) {
+  return take_length(value, &values->params.width_mm);
+}
+
+failed_check take_height(std::string_view value, option_values* values) {
+  return take_length(value, &values->params.height_mm);
+}
+
+constexpr std::string_view scaled_by_unitlength = "a GasTeX picture is scaled by \\unitlength";
+
+constexpr command_option options[] = {
+    {.long_name = "--format",
+     .short_name = "-f",
+     .value_name = "FORMAT",
+     .help = "write the picture in FORMAT:",
+     .take = take_format,
+     .missing_value = failed_check::missing_format,
+     .lists_formats = true},
+    {.long_name = "--standalone",
+     .short_name = "-s",
+     .help = "write a complete LaTeX document instead of a fragment\n"
+             "(DOT graphs and SVG images are always complete)",
+     .take = take_standalone},
+    {.long_name = "--width",
+     .value_name = "LENGTH",
+     .help = "fit the TikZ, DOT or SVG picture into LENGTH (mm, cm,\n"
+             "in or pt); the states and labels keep their size",
+     .take = take_width,
+     .missing_value = failed_check::missing_length,
+     .formats = &picture_format::sized,
+     .refusal = scaled_by_unitlength},
+    {.long_name = "--height",
+     .value_name = "LENGTH",
+     .help = "the same for the height: --height=6cm fits a slide",
+     .take = take_height,
+     .missing_value = failed_check::missing_length,
+     .formats = &picture_format::sized,
+     .refusal = scaled_by_unitlength},
+    {.long_name = "--help",
+     .short_name = "-h",
+     .help = "show this help and exit",
+     .take = take_help},
+    {.long_name = "--version",
+     .short_name = "-V",
+     .help = "show the version and exit",
+     .take = take_version},
+};
+
+static_assert(std::size(options) <= max_command_options);
+
+}  // namespace
+
+std::span<const command_option> command_options() { return options; }
