@@ -106,7 +106,7 @@ constexpr symbol_text make_symbol_text(unsigned char byte) {
     symbol.text |= std::uint32_t{c} << (8 * symbol.length);
     ++symbol.length;
   };
-  if (byte >= 0x80 && byte <= 0x9F) {
+  if (is_latin1_control_byte(byte)) {
     add('^');
     add('^');
     add(static_cast<unsigned char>(high_hex_digit(byte)));

@@ -64,6 +64,13 @@ constexpr symbol_text make_symbol_text(unsigned char c) {
     symbol.length = 2;
     return symbol;
   }
+  if (is_latin1_control_byte(c)) {
+    // As U+0080 to U+009F they would draw as nothing or as the character
+    // beside them.
+    const char text[] = {'^', '^', high_hex_digit(c), low_hex_digit(c)};
+    append_to(&symbol, std::string_view(text, sizeof(text)));
+    return symbol;
+  }
   switch (c) {
     case '&':
       append_to(&symbol, "&amp;");

@@ -20,9 +20,10 @@
 //
 // Labels are text: `&`, `<`, `>` and the quotes are escaped, control bytes
 // (which XML 1.0 cannot hold) are shown in caret notation (^A, ^?), a space
-// as a visible space, and bytes above 127 as the Latin-1 characters they
-// are, encoded in UTF-8. An SVG file is always complete: params.standalone
-// changes nothing.
+// as a visible space, Latin-1's control characters, which have no glyph, as
+// ^^80 to ^^9f, and the other bytes above 127 as the Latin-1 characters
+// they are, encoded in UTF-8. An SVG file is always complete:
+// params.standalone changes nothing.
 #ifndef MODDFA_SVG_WRITER_H_
 #define MODDFA_SVG_WRITER_H_
 

@@ -205,6 +205,10 @@ std::string shown(std::string_view label) {
       text += c == 127 ? '?' : static_cast<char>(c + 64);
     } else if (c == ' ') {
       text += "\u2423";
+    } else if (c >= 0x80 && c <= 0x9F) {
+      text += "^^";
+      text += "0123456789abcdef"[c >> 4];
+      text += "0123456789abcdef"[c & 15];
     } else {
       text += static_cast<char>(0xC0 | (c >> 6));
       text += static_cast<char>(0x80 | (c & 0x3F));
@@ -283,6 +287,23 @@ TEST(SvgWriter, NumberTextsMatchToChars) {
 }
 
 // An SVG image is complete as it is: --standalone changes nothing.
+// Latin-1's control characters have no glyph: as U+0080 to U+009F they
+// drew as nothing, or as the symbol beside them (0x80 and "(" looked
+// alike). They read as the TikZ and DOT writers show them; their
+// neighbours stay characters and caret notation.
+TEST(SvgWriter, ShowsLatin1ControlCharactersInHex) {
+  const std::vector<std::pair<char, std::string>> shown_as = {{'\x80', "^^80"}, {'\x8e', "^^8e"},
+                                                              {'\x9f', "^^9f"}, {'\xa0', "\u00a0"},
+                                                              {'\x7f', "^?"},   {'\xe9', "\u00e9"}};
+  for (const auto& [byte, text] : shown_as) {
+    const std::string svg = svg_text(parameters(2, 2, std::string(1, byte) + "("));
+    EXPECT_NE(svg.find("\">" + text + "</text>"), std::string::npos)
+        << static_cast<int>(static_cast<unsigned char>(byte)) << ":\n"
+        << svg;
+    EXPECT_NE(svg.find("\">(</text>"), std::string::npos);
+  }
+}
+
 TEST(SvgWriter, StandaloneChangesNothing) {
   for (int n : {0, 5}) {
     EXPECT_EQ(svg_text(parameters(n, 2, default_alphabet, true)), svg_text(parameters(n, 2)));
