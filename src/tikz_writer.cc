@@ -115,11 +115,12 @@ static_assert(longest_symbol_text() <= sizeof(symbol_text::text));
 // The room one edge line takes besides its label: ten coordinates, two
 // state numbers with their 16-byte stores, and the fixed text.
 constexpr std::size_t edge_line_room = 10 * max_hundredths_store + 2 * std::size_t{16} + 96;
-// A wrapped label's option and its line breaks, one before at most every
-// other symbol.
-constexpr std::size_t line_break_room = 16 + max_row_labels;
-static_assert(edge_line_room + line_break_room + longest_label_text() + sizeof(symbol_text::text) <=
-              max_reserve);
+static_assert(edge_line_room + longest_label_text() + sizeof(symbol_text::text) <= max_reserve);
+
+// One line of a wrapped label, with its box; the lines are reserved one at
+// a time, as a label may have a hundred.
+constexpr std::size_t wrapped_line_room = 32 + longest_label_text() + sizeof(symbol_text::text);
+static_assert(wrapped_line_room <= max_reserve);
 
 // The label's symbols (even positions) escaped, its separators as they are.
 char* append_label(char* p, std::string_view label) {
@@ -225,18 +226,26 @@ const decimal_text& text_of(counted_text* last, std::int32_t state) {
   return last->text;
 }
 
-// The same, broken into lines (`\\\\` in a centred node) before the bytes
-// at breaks[0 .. count).
-char* append_wrapped_label(char* p, std::string_view label, const std::uint32_t* breaks,
-                           std::uint32_t count) {
+// The same, broken into lines before the bytes at breaks[0 .. count):
+// a \vbox of lines, each centred on the node in a box of no width. Not
+// TikZ's align=center with \\: that reads a line starting with [ as its
+// option, and nests each line's box in the next line's, deeper than
+// xdvipdfmx follows past some 80 lines. The lines come out where
+// align=center sets them, a \baselineskip apart.
+[[gnu::noinline]] char* append_wrapped_label(output_stream* out, char* p, std::string_view label,
+                                             const std::uint32_t* breaks, std::uint32_t count) {
+  p = append_literal(p, "\\vbox{");
   std::size_t from = 0;
   for (std::uint32_t b = 0; b <= count; ++b) {
     const std::size_t to = b < count ? breaks[b] : label.size();
-    if (b > 0) p = append_literal(p, "\\\\");
+    p = ensure_room(out, p, wrapped_line_room);
+    p = append_literal(p, "\\hbox to0pt{\\hss ");
     p = append_label(p, label.substr(from, to - from));
+    p = append_literal(p, "\\hss}");
     from = to;
   }
-  return p;
+  *p++ = '}';
+  return ensure_room(out, p, edge_line_room);
 }
 
 // One line per loop or edge: the curve, its label as a node at the label
@@ -247,9 +256,7 @@ void write_edges(output_stream* out, const drawing_row& row, counted_text* sourc
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const drawing_edge& edge = row.edges[i];
-    p = ensure_room(
-        out, p,
-        edge_line_room + line_break_room + longest_label_text() + sizeof(symbol_text::text));
+    p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
     p = append_literal(p, "\\draw[->] ");
     p = append_point(p, edge.curve.from);
     p = append_literal(p, " .. controls ");
@@ -258,16 +265,13 @@ void write_edges(output_stream* out, const drawing_row& row, counted_text* sourc
     p = append_point(p, edge.curve.control2);
     p = append_literal(p, " .. ");
     p = append_point(p, edge.curve.to);
+    p = append_literal(p, " node at ");
+    p = append_point(p, edge.label_box.centre);
+    p = append_literal(p, " {");
     if (edge.break_count == 0 || row.label_breaks == nullptr) {
-      p = append_literal(p, " node at ");
-      p = append_point(p, edge.label_box.centre);
-      p = append_literal(p, " {");
       p = append_label(p, edge.label);
     } else {
-      p = append_literal(p, " node[align=center] at ");
-      p = append_point(p, edge.label_box.centre);
-      p = append_literal(p, " {");
-      p = append_wrapped_label(p, edge.label, row.label_breaks + edge.first_break,
+      p = append_wrapped_label(out, p, edge.label, row.label_breaks + edge.first_break,
                                edge.break_count);
     }
     p = append_literal(p, "}; % q");

@@ -7,6 +7,7 @@
 // skipped, unless MODDFA_REQUIRE_TOOLS is set, as CI sets it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -84,7 +85,7 @@ void TypesetAll(const std::string& directory, const std::vector<tex_run>& runs) 
 // label as a plain node, without circles, curves or arrows.
 std::string text_only(const std::string& fragment) {
   static const std::regex state_node(R"(\\node\[state[^\]]*\] \(q[0-9]+\) (at .*))");
-  static const std::regex edge(R"(\\draw\[->\] .* node(\[align=center\])? (at \(.*)\}; % .*)");
+  static const std::regex edge(R"(\\draw\[->\] .* node (at \(.*)\}; % .*)");
   static const std::regex start_arrow(R"(\\draw\[->\] \([^)]*\) -- .*)");
   std::string text;
   for (const std::string& line : text_lines(fragment)) {
@@ -92,7 +93,7 @@ std::string text_only(const std::string& fragment) {
     if (std::regex_match(line, match, state_node)) {
       text += "\\node " + match[1].str() + "\n";
     } else if (std::regex_match(line, match, edge)) {
-      text += "\\node" + match[1].str() + " " + match[2].str() + "};\n";
+      text += "\\node " + match[1].str() + "};\n";
     } else if (!std::regex_match(line, start_arrow)) {
       text += line + "\n";
     }
@@ -257,6 +258,66 @@ TEST(TikzSizedTypeset, SlidesAndColumnsHoldTheirPictures) {
     EXPECT_EQ(log.find("Overfull \\vbox"), std::string::npos) << run.job;
     // Nodes and curves are drawn, not just their text.
     EXPECT_GT(dark_pixels(directory, run.job + ".pdf"), 500) << run.job;
+  }
+  if (!HasFailure()) std::filesystem::remove_all(directory);
+}
+
+// The lines of text on the first page of a PDF, as pdftotext reads them,
+// with pdflatex's circumflex accent read as the caret it stands for.
+std::vector<std::string> page_lines(const std::string& directory, const std::string& pdf) {
+  const std::string text = pdf.substr(0, pdf.rfind('.')) + ".txt";
+  if (run_command(directory, {"pdftotext", "-l", "1", pdf, text}, directory + "/pdftotext.out") !=
+      0) {
+    ADD_FAILURE() << "pdftotext failed on " << pdf;
+    return {};
+  }
+  std::string page = read_file(directory + "/" + text);
+  for (std::size_t at = 0; (at = page.find("\u02c6", at)) != std::string::npos;) {
+    page.replace(at, 2, "^");
+  }
+  return text_lines(page);
+}
+
+// Long labels set on several lines that TeX once misread: a line that
+// starts with [ (taken for the option of the line break before it), and
+// the 84 lines of a label of 255 symbols (each line's box nested in the
+// next one's, deeper than xdvipdfmx's stack). Every engine sets them, and
+// each of these lines is on the page as written.
+TEST(TikzWrappedTypeset, EveryEngineSetsEveryLine) {
+  REQUIRE_TIKZ_TEX();
+  struct wrapped_picture {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // some of the label lines the page shows
+  };
+  const std::vector<wrapped_picture> pictures = {
+      {{"--width=80mm", "3", "38", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ[]"},
+       {"0,3,6,9,C,F,", "I,L,O,R,U,X,", "[", "]"}},
+      {{"1", "43", "0123456789abcdefghijklmnopqr[stuvwxyzABCDEF"},
+       {"l,m,n,o,p,q,r,", "[,s,t,u,v,w,x,", "E,F"}},
+      {{"1", "255", bytes_from(1, 255)}, {"^A,^B,^C,^D,", "^^9e,^^9f,", "^^fe,^^ff"}},
+  };
+  const std::string directory = make_temporary_directory();
+  std::vector<tex_run> runs;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    std::vector<std::string> args = {"--format=tikz", "--standalone"};
+    args.insert(args.end(), pictures[i].args.begin(), pictures[i].args.end());
+    const run_outcome picture = run_moddfa_binary(args);
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    for (const std::string engine : {"pdflatex", "xelatex", "lualatex"}) {
+      const std::string job = "wrapped" + std::to_string(i) + "-" + engine;
+      write_file(directory + "/" + job + ".tex", picture.out);
+      runs.push_back({engine, job});
+    }
+  }
+  TypesetAll(directory, runs);
+  if (HasFailure()) return;
+  for (const tex_run& run : runs) {
+    const std::vector<std::string> lines = page_lines(directory, run.job + ".pdf");
+    const std::size_t picture = static_cast<std::size_t>(run.job[7] - '0');
+    for (const std::string& line : pictures[picture].lines) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+          << run.job << " does not show the line " << line;
+    }
   }
   if (!HasFailure()) std::filesystem::remove_all(directory);
 }

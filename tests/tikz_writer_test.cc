@@ -111,9 +111,9 @@ tikz_picture read_tikz(const std::string& text) {
   static const std::regex node_line("\\\\node\\[state(,accepting)?\\] \\(q([0-9]+)\\) at " + pair +
                                     " \\{([0-9]+)\\};");
   static const std::regex start_line("\\\\draw\\[->\\] " + pair + " -- " + pair + ";");
-  static const std::regex edge_line(
-      "\\\\draw\\[->\\] " + pair + " \\.\\. controls " + pair + " and " + pair + " \\.\\. " + pair +
-      " node(?:\\[align=center\\])? at " + pair + " \\{(.*)\\}; % q([0-9]+) -> q([0-9]+)");
+  static const std::regex edge_line("\\\\draw\\[->\\] " + pair + " \\.\\. controls " + pair +
+                                    " and " + pair + " \\.\\. " + pair + " node at " + pair +
+                                    " \\{(.*)\\}; % q([0-9]+) -> q([0-9]+)");
   static const std::regex state_style("  every state/\\.append style=\\{minimum size=" + number +
                                       "mm,.*");
   static const std::regex accepting_style("  accepting/\\.append style=\\{minimum size=" + number +
@@ -197,19 +197,47 @@ bool prints_as_itself(unsigned char c) {
          std::string_view::npos;
 }
 
+// The lines of a label's TeX text: a long label is a \vbox of lines, each
+// centred in a box of no width and broken after a separator; any other is
+// one line. Fails the test on any other form.
+std::vector<std::string> label_lines(const std::string& tex) {
+  const std::string open = "\\vbox{";
+  const std::string line_open = "\\hbox to0pt{\\hss ";
+  const std::string line_close = "\\hss}";
+  if (tex.rfind(open, 0) != 0) return {tex};
+  std::vector<std::string> lines;
+  std::size_t at = open.size();
+  while (tex.compare(at, line_open.size(), line_open) == 0) {
+    at += line_open.size();
+    const std::size_t end = tex.find(line_close, at);
+    if (end == std::string::npos) break;
+    lines.push_back(tex.substr(at, end - at));
+    at = end + line_close.size();
+  }
+  if (lines.size() < 2 || at + 1 != tex.size() || tex[at] != '}') {
+    ADD_FAILURE() << "not a label's lines: " << tex;
+    return {};
+  }
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i].size() > 1 && lines[i].back() == ',')
+        << "line " << i << " does not end after a separator: " << tex;
+  }
+  return lines;
+}
+
 // The symbols of a label's TeX text: what each comma-separated part prints,
 // as one byte; a control character shows as ^ and a letter, a byte above
 // 127 as ^^ and two lower-case hex digits. Fails the test
 // on text that is not one of these forms.
-std::string read_label(const std::string& tex) {
+std::string read_label(const std::string& label) {
+  std::string tex;
+  for (const std::string& line : label_lines(label)) tex += line;
   std::vector<std::string> glyphs(1);
   for (std::size_t at = 0; at < tex.size();) {
     const auto c = static_cast<unsigned char>(tex[at]);
     if (c == ',') {
       glyphs.emplace_back();
       ++at;
-      // A long label goes on to its next line after a separator.
-      if (tex.compare(at, 2, "\\\\") == 0) at += 2;
       continue;
     }
     if (prints_as_itself(c)) {
