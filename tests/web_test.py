@@ -656,7 +656,8 @@ class page_tests:
         ran, elements, attributes = found
         assert ran == [], f"the picture's scripts ran: {ran}"
         assert set(elements) <= {"g", "circle", "text"}, elements
-        assert set(attributes) <= {"id", "class", "cx", "cy", "r", "x", "y", "viewBox", "style"}, \
+        assert set(attributes) <= {"id", "class", "cx", "cy", "r", "x", "y", "viewBox", "style", "role",
+                                   "aria-label"}, \
             attributes
         assert self.b.js("return document.getElementById('q0').getAttribute('style');") is None
         assert self.b.js("return document.querySelector('#q0 circle').getAttribute('fill');") is None

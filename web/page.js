@@ -540,7 +540,8 @@ function on_result(result) {
   } else if (!job.drawable) {
     set_drawn(job);
     $('picture').replaceChildren(empty_note('No picture: only the text.'));
-    $('picture').setAttribute('aria-label', picture_name(job, null));
+    $('picture').dataset.name = picture_name(job, null);
+    set_picture_role();
     $('notice').textContent = 'This automaton has ' + job.edges.toLocaleString('en') +
         ' loops and edges, more than a browser draws quickly or anyone could read (at most ' +
         most_drawn_edges.toLocaleString('en') + '), so the page shows the text only.' +
@@ -672,10 +673,43 @@ function show_picture(svg_text, job) {
   // before: then the browser lays the page out once, not twice.
   fit_picture(svg, picture_room());
   marked = [];
+  svg.setAttribute('role', 'img');
+  svg.setAttribute('aria-label', picture_name(job, svg));
   $('picture').replaceChildren(svg);
-  $('picture').setAttribute('aria-label', picture_name(job, svg));
   $('picture').scrollTo(0, 0);
+  set_picture_role();
   update_reading();
+}
+
+// The picture's box is what the keys act on. A picture that fits is a
+// slider over the reading: the arrow keys, Home and End step it, and a
+// screen reader hears the picture's description and the step. A picture
+// larger than its box is a region that scrolls (the keys scroll it), with
+// the picture in it an image of that description.
+function set_picture_role() {
+  const box = $('picture');
+  const svg = box.querySelector('svg');
+  const name = svg ? svg.getAttribute('aria-label') : box.dataset.name || 'The automaton';
+  if (picture_scrolls()) {
+    box.setAttribute('role', 'region');
+    box.setAttribute('aria-label', 'The picture, larger than its box: the arrow keys scroll it');
+    for (const attribute of ['aria-valuemin', 'aria-valuemax', 'aria-valuenow', 'aria-valuetext']) {
+      box.removeAttribute(attribute);
+    }
+  } else {
+    box.setAttribute('role', 'slider');
+    box.setAttribute('aria-label', name);
+    box.setAttribute('aria-valuemin', '0');
+    update_slider();
+  }
+}
+
+function update_slider() {
+  const box = $('picture');
+  if (box.getAttribute('role') !== 'slider') return;
+  box.setAttribute('aria-valuemax', String(reading ? reading.readable : 0));
+  box.setAttribute('aria-valuenow', String(reading ? shown_step() : 0));
+  box.setAttribute('aria-valuetext', $('reading').textContent || 'Nothing to read');
 }
 
 // What the picture shows, in words: its name for a screen reader.
@@ -917,6 +951,7 @@ function update_reading() {
     $('verdict').className = accepted ? 'accepted' : 'rejected';
   }
   if (current) keep_in_view(current);
+  update_slider();
 }
 
 function move(to) {
@@ -1106,6 +1141,7 @@ async function start() {
   window.addEventListener('resize', () => {
     const svg = $('picture').querySelector('svg');
     if (svg) fit_picture(svg, picture_room());
+    set_picture_role();
   });
   show_error();
   update_bytes_note();
