@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "accepting_states.h"
 #include "argument_values.h"
 #include "command_options.h"
+#include "digit_run.h"
 
 namespace {
 
@@ -204,6 +206,24 @@ bool check_operands(const scanned_arguments& scan, run_parameters* params,
   }
   if (has_repeated_byte(alphabet)) {
     return fail(failure, failed_check::repeated_symbol);
+  }
+
+  const option_values& values = scan.values;
+  if (!values.accept_text.empty()) {
+    const std::string_view beyond = first_residue_not_below(values.accept_text, coset_size.value);
+    if (!beyond.empty()) {
+      failure->number = coset_size.value;
+      return fail(failure, failed_check::residue_out_of_range, beyond);
+    }
+  }
+  if (!values.params.read_digits.empty()) {
+    if (coset_size.value == 0) return fail(failure, failed_check::read_needs_states);
+    const std::string_view foreign =
+        first_foreign_symbol(values.params.read_digits, alphabet, base);
+    if (!foreign.empty()) {
+      failure->number = base;
+      return fail(failure, failed_check::foreign_digit, foreign);
+    }
   }
 
   *params = scan.values.params;

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "accepting_states.h"
 #include "command_options.h"
 #include "hundredths_text.h"
+#include "shown_bytes.h"
 
 namespace {
 
@@ -19,6 +21,21 @@ void put_format_names_with(output_stream* out, bool picture_format::*takes) {
     if (written > 0) put_text(out, written + 1 == count ? " and " : ", ");
     put_text(out, format.name);
     ++written;
+  }
+}
+
+// One byte of the command line as a terminal can show it: control bytes in
+// caret notation, bytes above 127 as ^^ and two hex digits.
+void put_shown_byte(output_stream* out, std::string_view byte) {
+  const auto c = static_cast<unsigned char>(byte[0]);
+  if (c > 127) {
+    const char text[] = {'^', '^', high_hex_digit(c), low_hex_digit(c)};
+    put_text(out, std::string_view(text, sizeof text));
+  } else if (is_caret_byte(c)) {
+    const char text[] = {'^', static_cast<char>(caret_letter(c))};
+    put_text(out, std::string_view(text, sizeof text));
+  } else {
+    put_text(out, byte);
   }
 }
 
@@ -66,6 +83,25 @@ void write_failure(output_stream* err, std::string_view invocation_name,
       put_text(err, "; ");
       put_text(err, failure.option->refusal);
       break;
+    case failed_check::missing_residues:
+      put_text(err, failure.entry);
+      put_text(err, " needs residues separated by commas, such as --accept=0,2");
+      break;
+    case failed_check::not_a_residue:
+      // The entry is the whole list; the message quotes the item at fault.
+      put_text(err, "\"");
+      put_text(err, read_residue_list(failure.entry).entry);
+      put_text(err, "\" in --accept is not a residue; give numbers 0 to N-1 separated by commas");
+      break;
+    case failed_check::repeated_residue:
+      put_text(err, "residue ");
+      put_text(err, read_residue_list(failure.entry).entry);
+      put_text(err, " is listed twice in --accept");
+      break;
+    case failed_check::missing_digits:
+      put_text(err, failure.entry);
+      put_text(err, " needs the digits to read, such as --read=1011");
+      break;
     case failed_check::no_coset_size:
       put_text(err, "no coset size given");
       break;
@@ -86,6 +122,29 @@ void write_failure(output_stream* err, std::string_view invocation_name,
       break;
     case failed_check::repeated_symbol:
       put_text(err, "the alphabet may not contain the same character multiple times");
+      break;
+    case failed_check::residue_out_of_range:
+      put_text(err, failure.entry);
+      put_text(err, " in --accept is not a residue of ");
+      put_decimal(err, static_cast<std::uint32_t>(failure.number));
+      if (failure.number == 0) {
+        put_text(err, ": there are no states");
+      } else {
+        put_text(err, ": the states are 0 to ");
+        put_decimal(err, static_cast<std::uint32_t>(failure.number - 1));
+      }
+      break;
+    case failed_check::read_needs_states:
+      put_text(err, "--read needs states to run through, and N is 0");
+      break;
+    case failed_check::foreign_digit:
+      put_text(err, "\"");
+      put_shown_byte(err, failure.entry);
+      put_text(err, "\" in --read is not a digit of base ");
+      put_decimal(err, static_cast<std::uint32_t>(failure.number));
+      put_text(err, ": the digits are the alphabet's first ");
+      put_decimal(err, static_cast<std::uint32_t>(failure.number));
+      put_text(err, failure.number == 1 ? " symbol" : " symbols");
       break;
   }
   put_text(err, "\n");
@@ -212,8 +271,9 @@ void write_help(output_stream* out, std::string_view invocation_name) {
            " [OPTION]... N [BASE [ALPHABET]]\n"
            "Draw the automaton that reads a number in base BASE (default 2), most\n"
            "significant digit first, and tracks its residue modulo N: states 0 to N-1,\n"
-           "state 0 the start state and the only accepting one. ALPHABET gives the digit\n"
-           "symbols, one byte each (default 0123456789ABCDEF; needed for a base above 16).\n"
+           "state 0 the start state and (without --accept) the only accepting one.\n"
+           "ALPHABET gives the digit symbols, one byte each (default 0123456789ABCDEF;\n"
+           "needed for a base above 16).\n"
            "\n"
            "Options:\n");
   for (const command_option& option : command_options()) put_option_help(out, option);

@@ -1,7 +1,9 @@
 #include "command_options.h"
 
 #include <iterator>
+#include <utility>
 
+#include "accepting_states.h"
 #include "argument_values.h"
 
 namespace {
@@ -43,6 +45,26 @@ failed_check take_height(std::string_view value, option_values* values) {
   return take_length(value, &values->params.height_mm);
 }
 
+// The residues' syntax and repeats now; their range once N is read. A
+// number beyond 32 bits is out of range for every N, and told so then.
+failed_check take_accept(std::string_view value, option_values* values) {
+  residue_list list = read_residue_list(value);
+  switch (list.fault) {
+    case residue_list_fault::none:
+    case residue_list_fault::out_of_range:
+      values->accept_text = value;
+      values->params.accepting = std::move(list.residues);
+      return failed_check::none;
+    case residue_list_fault::empty:
+      return failed_check::missing_residues;
+    case residue_list_fault::not_a_number:
+      return failed_check::not_a_residue;
+    case residue_list_fault::repeated:
+      return failed_check::repeated_residue;
+  }
+  return failed_check::none;
+}
+
 constexpr std::string_view scaled_by_unitlength = "a GasTeX picture is scaled by \\unitlength";
 
 constexpr command_option options[] = {
@@ -73,6 +95,12 @@ constexpr command_option options[] = {
      .missing_value = failed_check::missing_length,
      .formats = &picture_format::sized,
      .refusal = scaled_by_unitlength},
+    {.long_name = "--accept",
+     .value_name = "R[,R...]",
+     .help = "the residues R (0 to N-1) are the accepting states;\n"
+             "state 0 stays the start (default: 0)",
+     .take = take_accept,
+     .missing_value = failed_check::missing_residues},
     {.long_name = "--help",
      .short_name = "-h",
      .help = "show this help and exit",

@@ -23,6 +23,8 @@ struct option_values {
   const picture_format* format = &picture_formats().front();
   // The fields the options set; the operands are filled in after the scan.
   run_parameters params;
+  // --accept's list as typed, whose range is checked once N is read.
+  std::string_view accept_text;
 };
 
 struct command_option {

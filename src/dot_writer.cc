@@ -204,42 +204,60 @@ void write_opening(output_stream* out, const drawing_frame& drawing, const point
   put_text(out, "];\n");
 }
 
-// State 0's line and the start arrow's tail, an invisible point where the
-// arrow begins, as small as Graphviz allows, so that plain neato's routing
-// passes by it.
-void write_start(output_stream* out, const drawing_frame& drawing, const point_frame& frame,
-                 layout_point centre0) {
+// The start arrow's tail, an invisible point where the arrow begins, as
+// small as Graphviz allows, so that plain neato's routing passes by it.
+void write_start(output_stream* out, const drawing_frame& drawing, const point_frame& frame) {
   put_text(out, "  start [shape=point, style=invis, width=0.01, height=0.01, pos=\"");
   put_point(out, drawing.start_from, frame);
-  // State 0's node circle lies one periphery gap inside the accepting
-  // circle, on which the curves end.
-  put_text(out, "!\"];\n  q0 [shape=doublecircle, width=");
-  const double inner_mm = drawing.accepting_radius - periphery_gap_pt / points_per_mm;
-  put_inches(out, 2 * inner_mm);
-  put_text(out, ", height=");
-  put_inches(out, 2 * inner_mm);
-  put_text(out, ", label=\"0\", pos=\"");
-  put_point(out, centre0, frame);
   put_text(out, "!\"];\n");
 }
 
-// The lines of states first .. first + count - 1; state 0 has its own.
+// The node circle of an accepting state lies one periphery gap inside its
+// accepting circle, on which the curves end: its width, in inches, as text.
+struct inches_text {
+  char text[32];
+  std::size_t length;
+};
+
+inches_text doublecircle_width(const drawing_frame& drawing) {
+  inches_text width{};
+  const double inner_mm = drawing.accepting_radius - periphery_gap_pt / points_per_mm;
+  width.length = static_cast<std::size_t>(std::to_chars(width.text, width.text + sizeof width.text,
+                                                        2 * inner_mm / mm_per_inch,
+                                                        std::chars_format::fixed, 4)
+                                              .ptr -
+                                          width.text);
+  return width;
+}
+
+// A node line: two coordinates, the state's text twice with its 16-byte
+// stores (2 * 16), the width twice (2 * 32), and the fixed text (96).
+constexpr std::size_t node_line_room = 2 * max_hundredths_store + 160;
+
+// The lines of states first .. first + count - 1, the start arrow's tail
+// before state 0's.
 bool write_nodes(output_stream* out, const drawing_frame& drawing, const point_frame& frame,
-                 std::int32_t first, std::int32_t count, const layout_point* centres) {
-  std::int32_t j = 0;
-  if (first == 0) {
-    write_start(out, drawing, frame, centres[0]);
-    j = 1;
-  }
-  if (j == count) return out->error == 0;
-  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first + j));
+                 std::int32_t first, std::int32_t count, const layout_point* centres,
+                 const drawing_node_mark* marks) {
+  if (first == 0 && count > 0) write_start(out, drawing, frame);
+  const inches_text width = doublecircle_width(drawing);
+  const std::string_view inches(width.text, width.length);
+  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
   char* p = write_position(out);
-  for (const std::int32_t start = j; j < count; ++j) {
-    if (j > start) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
-    p = ensure_room(out, p, 2 * max_hundredths_store + std::size_t{2} * 16 + 32);
+  for (std::int32_t j = 0; j < count; ++j) {
+    if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+    p = ensure_room(out, p, node_line_room);
     p = append_literal(p, "  q");
     p = append_decimal_text(p, state);
-    p = append_literal(p, " [label=\"");
+    if (marks[j].accepting) {
+      p = append_literal(p, " [shape=doublecircle, width=");
+      p = append_text(p, inches);
+      p = append_literal(p, ", height=");
+      p = append_text(p, inches);
+      p = append_literal(p, ", label=\"");
+    } else {
+      p = append_literal(p, " [label=\"");
+    }
     p = append_decimal_text(p, state);
     p = append_literal(p, "\", pos=\"");
     p = append_point(p, centres[j], frame);
@@ -338,10 +356,11 @@ picture_notes write_graph(output_stream* out, const run_parameters& params, draw
   const picture_drawing drawing = make_picture_drawing(params, mode, routing);
   const point_frame frame = {drawing.frame.lower_left.x, drawing.frame.lower_left.y};
   write_opening(out, drawing.frame, frame);
-  for_each_node_batch(drawing, [out, &drawing, frame](std::int32_t first, std::int32_t count,
-                                                      const layout_point* centres) {
-    return write_nodes(out, drawing.frame, frame, first, count, centres);
-  });
+  for_each_node_batch(
+      drawing, [out, &drawing, frame](std::int32_t first, std::int32_t count,
+                                      const layout_point* centres, const drawing_node_mark* marks) {
+        return write_nodes(out, drawing.frame, frame, first, count, centres, marks);
+      });
   write_transitions(out, drawing, frame);
   put_text(out, "}\n");
   return notes_of(drawing.layout, params);

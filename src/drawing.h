@@ -46,6 +46,32 @@ struct drawing_edge {
   std::uint32_t break_count = 0;
 };
 
+// One step of a drawn run at a state (from == to) or along a loop or edge.
+// Step k is the state after k digits, or the k-th digit's transition.
+struct run_visit {
+  std::int32_t from = 0;
+  std::int32_t to = 0;
+  std::uint32_t step = 0;
+};
+
+// What a state shows besides its circle and number: whether it accepts (an
+// outer circle), and, where a run is drawn, the steps at which the run is
+// in this state, node_visits[first_step .. first_step + step_count) of the
+// drawing (ascending), and whether the run ends here.
+struct drawing_node_mark {
+  bool accepting = false;
+  bool current = false;
+  std::uint32_t first_step = 0;
+  std::uint32_t step_count = 0;
+};
+
+// The steps of a drawn run at which a loop or edge is taken:
+// edge_visits[first_step .. first_step + step_count) of the drawing.
+struct drawing_edge_mark {
+  std::uint32_t first_step = 0;
+  std::uint32_t step_count = 0;
+};
+
 // The `count` loops and edges of one source state, in order.
 // Searched and rows: edges[0 .. count - 1]. Routed: each one's target and
 // label in transitions[0 .. count - 1] and, for a format that draws by the
@@ -62,6 +88,9 @@ struct drawing_row {
   double loop_direction = 0;
   // Where wrapped labels break (see drawing_edge); null where none does.
   const std::uint32_t* label_breaks = nullptr;
+  // Where a run is drawn, each loop's or edge's steps in marks[0 .. count
+  // - 1]; null where none is.
+  const drawing_edge_mark* marks = nullptr;
 };
 
 // What is drawn once for the whole picture.
@@ -69,8 +98,8 @@ struct drawing_frame {
   drawing_mode mode = drawing_mode::searched;
   std::int32_t coset_size = 0;  // the states are 0 .. coset_size - 1
   double node_radius = 0;       // every state's circle
-  // State 0's outer (accepting) circle, around its node circle; the curves
-  // at state 0 and the start arrow end on it.
+  // The accepting states' outer circle, around their node circle; the
+  // curves at them end on it, and the start arrow where state 0 accepts.
   double accepting_radius = 0;
   // The arrowhead at each curve's end, as long as the label search keeps
   // labels clear of it.

@@ -27,6 +27,7 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
   // Kept in locals: stores into the row could alias the layout's fields.
   const double node_radius = layout.node_radius;
   const double accepting_radius = layout.accepting_radius;
+  const bool zero_alone = layout.zero_alone;
   const double loop_reach = layout.loop_reach;
   const layout_point* const centres = layout.centres.data();
   const double straight = straight_band_radii * radius;
@@ -72,8 +73,10 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
             ? 1
             : one_way_side(chord[1] * source_offset[0] - chord[0] * source_offset[1], straight,
                            length_squared);
-    make_edge(source, source_radius, target, t == 0 ? accepting_radius : node_radius, chord,
-              1 / std::sqrt(length_squared), side == 0 ? 1 : cos15, side * sin15, half_width,
-              label_half_height_mm, &edge);
+    const double target_radius = zero_alone ? (t == 0 ? accepting_radius : node_radius)
+                                 : is_accepting(layout.accepting, t) ? accepting_radius
+                                                                     : node_radius;
+    make_edge(source, source_radius, target, target_radius, chord, 1 / std::sqrt(length_squared),
+              side == 0 ? 1 : cos15, side * sin15, half_width, label_half_height_mm, &edge);
   }
 }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "accepting_states.h"
 #include "geometry.h"
 #include "label_metrics.h"
 #include "picture_layout.h"
@@ -54,7 +55,8 @@ inline constexpr double control_factor = 0.3915;
 }
 
 [[gnu::always_inline]] inline double border_radius(const picture_layout& layout, std::int32_t i) {
-  return i == 0 ? layout.accepting_radius : layout.node_radius;
+  const bool accepts = layout.zero_alone ? i == 0 : is_accepting(layout.accepting, i);
+  return accepts ? layout.accepting_radius : layout.node_radius;
 }
 
 // The loop of a node at `centre` with border radius `radius`, pointing in

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "accepting_states.h"
 #include "label_metrics.h"
 
 void write_picture_opening(output_stream* out) {
@@ -33,8 +34,18 @@ char* append_coordinate(char* p, int value, char after) {
   return p + 3;
 }
 
-// The node lines of states first .. first + count - 1 of n.
-bool write_nodes(output_stream* out, std::int32_t n, std::int32_t first, std::int32_t count) {
+// GasTeX's marks of a state that is not state 0 alone accepting: the
+// start arrow on state 0, the inner double line on the accepting states.
+char* append_node_marks(char* p, std::int32_t state, bool accepts) {
+  if (state == 0)
+    return accepts ? append_literal(p, "[Nmarks=ir]") : append_literal(p, "[Nmarks=i]");
+  return accepts ? append_literal(p, "[Nmarks=r]") : p;
+}
+
+// The node lines of states first .. first + count - 1 of n; *cursor walks
+// the accepting set, where it is not state 0 alone (null).
+bool write_nodes(output_stream* out, std::int32_t n, std::int32_t first, std::int32_t count,
+                 const std::vector<std::int32_t>* accepting, std::size_t* cursor) {
   node_point points[node_batch];
   node_positions(first, count, n, points);
   decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
@@ -44,8 +55,14 @@ bool write_nodes(output_stream* out, std::int32_t n, std::int32_t first, std::in
     // Longest line: tab, \node[Nmarks=ir](q, 10 digits, )(, 3, ",", 3,
     // ){, 10 digits, } and a line feed, plus the 16-byte digit stores.
     p = ensure_room(out, p, 96);
-    p = first + j == 0 ? append_literal(p, "\t\\node[Nmarks=ir](q")
-                       : append_literal(p, "\t\\node(q");
+    if (accepting == nullptr) {
+      p = first + j == 0 ? append_literal(p, "\t\\node[Nmarks=ir](q")
+                         : append_literal(p, "\t\\node(q");
+    } else {
+      p = append_literal(p, "\t\\node");
+      p = append_node_marks(p, first + j, accepts_next(*accepting, cursor, first + j));
+      p = append_literal(p, "(q");
+    }
     p = append_decimal_text(p, state);
     p = append_literal(p, ")(");
     p = append_coordinate(p, points[j].x, ',');
@@ -60,9 +77,12 @@ bool write_nodes(output_stream* out, std::int32_t n, std::int32_t first, std::in
 
 }  // namespace
 
-void write_node_lines(output_stream* out, std::int32_t n) {
-  for_each_state_batch(n, node_batch, [out, n](std::int32_t first, std::int32_t count) {
-    return write_nodes(out, n, first, count);
+void write_node_lines(output_stream* out, std::int32_t n,
+                      const std::vector<std::int32_t>& accepting) {
+  const std::vector<std::int32_t>* marked = only_zero_accepts(accepting) ? nullptr : &accepting;
+  std::size_t cursor = 0;
+  for_each_state_batch(n, node_batch, [&](std::int32_t first, std::int32_t count) {
+    return write_nodes(out, n, first, count, marked, &cursor);
   });
   put_text(out, "\n");
 }
@@ -237,7 +257,7 @@ void write_standalone_opening(output_stream* out, const run_parameters& params) 
 void write_gastex_picture(output_stream* out, const run_parameters& params) {
   if (params.standalone) write_standalone_opening(out, params);
   write_picture_opening(out);
-  write_node_lines(out, params.coset_size);
+  write_node_lines(out, params.coset_size, params.accepting);
   write_transition_block(out, params);
   write_picture_closing(out);
   // The space that the picture's last line feed makes would widen the page.

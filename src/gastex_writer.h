@@ -8,6 +8,7 @@
 #define MODDFA_GASTEX_WRITER_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "node_circle.h"
 #include "output_stream.h"
@@ -20,8 +21,11 @@ void write_picture_opening(output_stream* out);
 // "\end{picture}" and two line feeds.
 void write_picture_closing(output_stream* out);
 
-// The node lines of states 0 .. n-1, then an empty line.
-void write_node_lines(output_stream* out, std::int32_t n);
+// The node lines of states 0 .. n-1, then an empty line. State 0 has the
+// start mark and every accepting state the double line ([Nmarks=ir] on
+// state 0 alone, for the automaton's own set).
+void write_node_lines(output_stream* out, std::int32_t n,
+                      const std::vector<std::int32_t>& accepting = {0});
 
 // The loop and edge lines of state k, in the row's (ascending) target order.
 void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row);

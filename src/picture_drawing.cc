@@ -1,5 +1,8 @@
 #include "picture_drawing.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "label_metrics.h"
 #include "label_search.h"
 #include "routed_edges.h"
@@ -33,6 +36,21 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
   frame.start_from = layout.start_from;
   frame.start_to = layout.start_to;
   frame.labels_clear = layout.labels_clear;
+  if (!params.read_digits.empty() && params.coset_size > 0) {
+    drawing.has_run = true;
+    drawing.run = make_digit_run(params);
+    const std::vector<std::int32_t>& states = drawing.run.states;
+    for (std::size_t k = 0; k < states.size(); ++k) {
+      const auto step = static_cast<std::uint32_t>(k);
+      drawing.node_visits.push_back({states[k], states[k], step});
+      if (k > 0) drawing.edge_visits.push_back({states[k - 1], states[k], step});
+    }
+    const auto order = [](const run_visit& a, const run_visit& b) {
+      return std::tie(a.from, a.to, a.step) < std::tie(b.from, b.to, b.step);
+    };
+    std::sort(drawing.node_visits.begin(), drawing.node_visits.end(), order);
+    std::sort(drawing.edge_visits.begin(), drawing.edge_visits.end(), order);
+  }
   if (frame.mode == drawing_mode::searched) {
     drawing.edges = layout.edges;
     drawing.row_starts.assign(static_cast<std::size_t>(layout.coset_size) + 1, 0);
@@ -46,8 +64,52 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
   return drawing;
 }
 
-drawing_row make_drawing_row(const picture_drawing& drawing, std::int32_t k,
-                             drawing_row_buffer* buffer) {
+void mark_nodes(const picture_drawing& drawing, std::int32_t first, std::int32_t count,
+                node_mark_cursor* cursor, drawing_node_mark* marks) {
+  const picture_layout& layout = drawing.layout;
+  for (std::int32_t j = 0; j < count; ++j) {
+    const std::int32_t state = first + j;
+    drawing_node_mark& mark = marks[j];
+    mark.accepting =
+        layout.zero_alone ? state == 0 : accepts_next(layout.accepting, &cursor->accepting, state);
+  }
+  if (!drawing.has_run) return;
+  const std::vector<run_visit>& visits = drawing.node_visits;
+  const std::int32_t last = drawing.run.states.back();
+  for (std::int32_t j = 0; j < count; ++j) {
+    const std::int32_t state = first + j;
+    drawing_node_mark& mark = marks[j];
+    while (cursor->visit < visits.size() && visits[cursor->visit].from < state) ++cursor->visit;
+    mark.first_step = static_cast<std::uint32_t>(cursor->visit);
+    while (cursor->visit < visits.size() && visits[cursor->visit].from == state) ++cursor->visit;
+    mark.step_count = static_cast<std::uint32_t>(cursor->visit) - mark.first_step;
+    mark.current = state == last;
+  }
+}
+
+namespace {
+
+// The steps of the run along each of the row's loops and edges, whose
+// targets ascend.
+void mark_row(const picture_drawing& drawing, drawing_row* row, drawing_edge_mark* marks) {
+  const std::vector<run_visit>& visits = drawing.edge_visits;
+  auto at =
+      std::lower_bound(visits.begin(), visits.end(), row->source,
+                       [](const run_visit& v, std::int32_t source) { return v.from < source; });
+  for (std::int32_t i = 0; i < row->count; ++i) {
+    const std::int32_t target =
+        row->edges != nullptr ? row->edges[i].target : row->transitions[i].target;
+    while (at != visits.end() && at->from == row->source && at->to < target) ++at;
+    drawing_edge_mark& mark = marks[i];
+    mark.first_step = static_cast<std::uint32_t>(at - visits.begin());
+    while (at != visits.end() && at->from == row->source && at->to == target) ++at;
+    mark.step_count = static_cast<std::uint32_t>(at - visits.begin()) - mark.first_step;
+  }
+  row->marks = marks;
+}
+
+drawing_row unmarked_row(const picture_drawing& drawing, std::int32_t k,
+                         drawing_row_buffer* buffer) {
   if (drawing.frame.mode == drawing_mode::searched) {
     const auto at = static_cast<std::size_t>(k);
     drawing_row row = {k, drawing.row_starts[at + 1] - drawing.row_starts[at],
@@ -69,4 +131,13 @@ drawing_row make_drawing_row(const picture_drawing& drawing, std::int32_t k,
   }
   layout_transition_row(drawing.layout, k, transitions, &buffer->edges);
   return {k, transitions.count, buffer->edges.edges};
+}
+
+}  // namespace
+
+drawing_row make_drawing_row(const picture_drawing& drawing, std::int32_t k,
+                             drawing_row_buffer* buffer) {
+  drawing_row row = unmarked_row(drawing, k, buffer);
+  if (drawing.has_run) mark_row(drawing, &row, buffer->marks);
+  return row;
 }

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "accepting_states.h"
+#include "digit_run.h"
 #include "drawing.h"
 #include "picture_layout.h"
 #include "residue_automaton.h"
@@ -32,6 +34,13 @@ struct picture_drawing {
   residue_automaton automaton;
   bool with_routes = false;
   picture_layout layout;
+  // Where a run is drawn (run_parameters::read_digits): the run, and its
+  // steps at each state and along each loop or edge, sorted by state (or
+  // source, then target), then step, which the marks point into.
+  bool has_run = false;
+  digit_run run;
+  std::vector<run_visit> node_visits;
+  std::vector<run_visit> edge_visits;
 };
 
 // How a format can draw the curves of pictures too large to lay out edge by
@@ -54,16 +63,31 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
 // The most states for_each_node_batch hands over at a time.
 inline constexpr std::int32_t node_batch_size = 256;
 
-// Calls visit(first, count, centres) for consecutive batches of the
-// states, centres[j] the centre of state first + j, while visit returns
-// true.
+// Where the marks of ascending batches of states have got to.
+struct node_mark_cursor {
+  std::size_t accepting = 0;  // into the layout's accepting set
+  std::size_t visit = 0;      // into drawing.node_visits
+};
+
+// The marks of states first .. first + count - 1 into marks[0 .. count - 1].
+// REQUIRES: batches asked in ascending order with the same *cursor
+void mark_nodes(const picture_drawing& drawing, std::int32_t first, std::int32_t count,
+                node_mark_cursor* cursor, drawing_node_mark* marks);
+
+// Calls visit(first, count, centres, marks) for consecutive batches of the
+// states, centres[j] the centre of state first + j and marks[j] its marks,
+// while visit returns true.
 template <typename Visit>
 void for_each_node_batch(const picture_drawing& drawing, Visit visit) {
   layout_point centres[node_batch_size];
+  drawing_node_mark marks[node_batch_size];
+  node_mark_cursor cursor;
   for_each_state_batch(drawing.frame.coset_size, node_batch_size,
                        [&](std::int32_t first, std::int32_t count) {
                          layout_node_centres(drawing.layout, first, count, centres);
-                         return visit(first, count, static_cast<const layout_point*>(centres));
+                         mark_nodes(drawing, first, count, &cursor, marks);
+                         return visit(first, count, static_cast<const layout_point*>(centres),
+                                      static_cast<const drawing_node_mark*>(marks));
                        });
 }
 
@@ -74,6 +98,7 @@ struct drawing_row_buffer {
   transition_row transitions;
   layout_row edges;
   edge_route routes[max_row_labels];
+  drawing_edge_mark marks[max_row_labels];
 };
 
 // The row of state k: its edges, held in the drawing (searched) or made in

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "accepting_states.h"
 #include "edge_curves.h"
 #include "geometry.h"
 #include "label_metrics.h"
@@ -45,7 +46,11 @@ constexpr long style_work = repair_work;
 // would crowd) and the start arrow.
 void place_nodes(double unit, picture_layout* layout) {
   const std::int32_t n = layout->coset_size;
-  const double least_distance = layout->accepting_radius + layout->node_radius + node_gap_mm;
+  // Two accepting states may be neighbours once there are two.
+  const double widest_pair = layout->accepting.size() > 1
+                                 ? 2 * layout->accepting_radius
+                                 : layout->accepting_radius + layout->node_radius;
+  const double least_distance = widest_pair + node_gap_mm;
   layout->centres.clear();
   if (n <= grid_coset_size) {
     std::vector<node_point> grid(static_cast<std::size_t>(n));
@@ -77,8 +82,9 @@ void place_nodes(double unit, picture_layout* layout) {
   layout->circle_centre = {70 * unit, 70 * unit};
   const layout_point q0 = node_centre(*layout, 0);
   const layout_point from = {cos150, sin150};
-  layout->start_to = plus_times(q0, layout->accepting_radius, from);
-  layout->start_from = plus_times(q0, layout->accepting_radius + start_length_mm, from);
+  const double border = border_radius(*layout, 0);
+  layout->start_to = plus_times(q0, border, from);
+  layout->start_from = plus_times(q0, border + start_length_mm, from);
 }
 
 // The smallest unit at which no two nodes crowd.
@@ -113,6 +119,8 @@ picture_layout make_picture_layout(const run_parameters& params,
   layout.base = params.base;
   layout.node_radius = node_radius_mm;
   layout.accepting_radius = node_radius_mm + accepting_gap_mm;
+  layout.accepting = params.accepting;
+  layout.zero_alone = only_zero_accepts(params.accepting);
   layout.placed = true;
   layout.labels_clear = true;  // none to place
   if (n == 0) return layout;

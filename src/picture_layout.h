@@ -44,9 +44,14 @@ using layout_edge = drawing_edge;
 struct picture_layout {
   std::int32_t coset_size = 0;
   double node_radius = 0;  // of every state's circle, in mm
-  // State 0's outer (accepting) circle, drawn around its node circle; the
-  // curves at state 0 and the start arrow end on it.
+  // The accepting states' outer circle, drawn around their node circle;
+  // the curves at an accepting state (and the start arrow, where state 0
+  // accepts) end on it.
   double accepting_radius = 0;
+  // The accepting states, ascending (run_parameters::accepting), and
+  // whether they are state 0 alone, which the rows ask without a search.
+  std::vector<std::int32_t> accepting;
+  bool zero_alone = true;
   // How far a loop's control points lie beyond its node's border: its tip
   // lies some three quarters of that out.
   double loop_reach = 12;

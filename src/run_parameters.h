@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::string_view default_alphabet = "0123456789ABCDEF";
 
@@ -20,6 +21,13 @@ struct run_parameters {
   // (the readable formats then keep to an article's line).
   double width_mm = 0;
   double height_mm = 0;
+  // The accepting states, ascending, each once, each below n; state 0 is
+  // the start whether it accepts or not. Its size is bounded by the
+  // argument vector, never by n.
+  std::vector<std::int32_t> accepting = {0};
+  // The digits whose run is drawn (symbols of the alphabet's first b
+  // bytes, most significant first); empty where no run is drawn.
+  std::string_view read_digits = {};
 };
 
 #endif  // MODDFA_RUN_PARAMETERS_H_

@@ -5,6 +5,7 @@
 #ifndef MODDFA_RUN_REQUEST_H_
 #define MODDFA_RUN_REQUEST_H_
 
+#include <cstdint>
 #include <string_view>
 
 #include "picture_formats.h"
@@ -23,12 +24,19 @@ enum class failed_check {
   missing_length,         // entry: the option that needs the value
   bad_length,             // entry: the value
   option_needs_format,    // entry: the option the chosen format does not take
+  missing_residues,       // entry: the option that needs the value
+  not_a_residue,          // entry: the item of the list that is not a number
+  repeated_residue,       // entry: the item's second occurrence
+  missing_digits,         // entry: the option that needs the value
   no_coset_size,          // no N
   not_a_coset_size,       // N is negative or does not fit 32 bits
   not_a_legal_base,       // BASE is below 1 or does not fit 32 bits
   alphabet_needed,        // base above 16 and no ALPHABET
   alphabet_too_small,
   repeated_symbol,
+  residue_out_of_range,  // entry: the item of --accept not below N; number: N
+  read_needs_states,     // --read with N = 0
+  foreign_digit,         // entry: the byte of --read that is no digit; number: BASE
 };
 
 struct command_line_failure {
@@ -37,6 +45,7 @@ struct command_line_failure {
   // For option_needs_format: the option, whose table line names the
   // formats that take it and why the others do not.
   const command_option* option = nullptr;
+  std::int32_t number = 0;  // see the checks
 };
 
 enum class requested_action { draw, show_help, show_version };

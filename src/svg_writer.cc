@@ -348,7 +348,7 @@ void write_edges(output_stream* out, const drawing_row& row, const svg_context& 
 
 // The groups of states first .. first + count - 1.
 bool write_nodes(output_stream* out, const svg_context& context, std::int32_t first,
-                 std::int32_t count, const layout_point* centres) {
+                 std::int32_t count, const layout_point* centres, const drawing_node_mark* marks) {
   decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
   const integer_text radius = integer_text_of(context.node_radius);
   char* p = write_position(out);
@@ -360,15 +360,16 @@ bool write_nodes(output_stream* out, const svg_context& context, std::int32_t fi
     const integer_text x = integer_text_of(centre.x);
     p = append_literal(p, "<g id=\"q");
     p = append_decimal_text(p, state);
-    p = first + j == 0 ? append_literal(p, "\" class=\"state accepting\"><circle cx=\"")
-                       : append_literal(p, "\" class=\"state\"><circle cx=\"");
+    const bool accepting = marks[j].accepting;
+    p = accepting ? append_literal(p, "\" class=\"state accepting\"><circle cx=\"")
+                  : append_literal(p, "\" class=\"state\"><circle cx=\"");
     p = append_integer_text(p, x);
     p = append_literal(p, "\" cy=\"");
     p = append_integer(p, centre.y);
     p = append_literal(p, "\" r=\"");
     p = append_integer_text(p, radius);
     p = append_literal(p, "\" fill=\"#fff\" stroke=\"#000\"/>");
-    if (first + j == 0) {
+    if (accepting) {
       p = append_literal(p, "<circle cx=\"");
       p = append_integer_text(p, x);
       p = append_literal(p, "\" cy=\"");
@@ -468,10 +469,11 @@ picture_notes write_svg_picture(output_stream* out, const run_parameters& params
       put_hundredths(out, frame.node_font_size * units_per_pt);
       put_text(out, "\">\n");
     }
-    for_each_node_batch(drawing, [out, &context](std::int32_t first, std::int32_t count,
-                                                 const layout_point* centres) {
-      return write_nodes(out, context, first, count, centres);
-    });
+    for_each_node_batch(
+        drawing, [out, &context](std::int32_t first, std::int32_t count,
+                                 const layout_point* centres, const drawing_node_mark* marks) {
+          return write_nodes(out, context, first, count, centres, marks);
+        });
     put_text(out, "</g>\n<g class=\"edges\" marker-end=\"url(#moddfa-arrow)\">\n");
     const svg_point from = to_svg(frame.start_from, context.frame);
     const svg_point to = to_svg(frame.start_to, context.frame);

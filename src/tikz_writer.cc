@@ -197,14 +197,14 @@ void write_opening(output_stream* out, const drawing_frame& frame) {
 
 // The lines of states first .. first + count - 1.
 bool write_nodes(output_stream* out, std::int32_t first, std::int32_t count,
-                 const layout_point* centres) {
+                 const layout_point* centres, const drawing_node_mark* marks) {
   decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
   char* p = write_position(out);
   for (std::int32_t j = 0; j < count; ++j) {
     if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
     p = ensure_room(out, p, 2 * max_hundredths_store + 2 * std::size_t{16} + 64);
-    p = first + j == 0 ? append_literal(p, "\\node[state,accepting] (q")
-                       : append_literal(p, "\\node[state] (q");
+    p = marks[j].accepting ? append_literal(p, "\\node[state,accepting] (q")
+                           : append_literal(p, "\\node[state] (q");
     p = append_decimal_text(p, state);
     p = append_literal(p, ") at ");
     p = append_point(p, centres[j]);
@@ -336,10 +336,10 @@ picture_notes write_picture_body(output_stream* out, const run_parameters& param
   const picture_drawing drawing = make_picture_drawing(params, mode, routing);
   const drawing_frame& frame = drawing.frame;
   write_opening(out, frame);
-  for_each_node_batch(drawing,
-                      [out](std::int32_t first, std::int32_t count, const layout_point* centres) {
-                        return write_nodes(out, first, count, centres);
-                      });
+  for_each_node_batch(drawing, [out](std::int32_t first, std::int32_t count,
+                                     const layout_point* centres, const drawing_node_mark* marks) {
+    return write_nodes(out, first, count, centres, marks);
+  });
   if (frame.coset_size > 0) {
     put_text(out, "\\draw[->] ");
     put_point(out, frame.start_from);
