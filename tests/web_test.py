@@ -107,6 +107,12 @@ class browser:
     def size(self, width, height):
         self.session_call("POST", "/window/rect", {"width": width, "height": height})
 
+    def viewport(self, width, height):
+        """A window whose page area is width by height CSS px."""
+        self.size(width, height)
+        inner = self.js("return [innerWidth, innerHeight];")
+        self.size(width + width - inner[0], height + height - inner[1])
+
     def element(self, selector):
         found = self.session_call("POST", "/element", {"using": "css selector", "value": selector})
         return next(iter(found.values()))
@@ -419,12 +425,11 @@ class page_tests:
                 states.append((states[-1] * b + symbols.index(c)) % k)
             self.b.type_into("#digits", digits)
             # Back to the start with the button, then one digit at a time with
-            # the arrow key, checking every state on the way.
+            # the arrow key on the buttons, checking every state on the way.
             self.b.click("#read-start")
             current, taken, verdict, _ = self.read_state()
             assert current == ["q0"] and taken == [] and verdict == "", (n, digits, current)
             for i in range(1, len(digits) + 1):
-                self.b.click("#digits")
                 self.b.keys("ArrowRight")
                 current, taken, verdict, reading = self.read_state()
                 assert current == [f"q{states[i]}"], (n, digits, i, current)
@@ -519,10 +524,152 @@ class page_tests:
         assert "more than the page can hold" in self.error(), self.error()
         assert self.b.js("return document.querySelector('#picture svg').outerHTML;") == picture
 
+    def test_reading_a_million_digits(self):
+        # A step costs the same at any length: the digits are read once per
+        # edit, and the tape and the number shown are cut short.
+        digits = "".join("1011001110001"[i % 13] for i in range(1_000_000))
+        value_states = [0]
+        for c in digits[:500_001]:
+            value_states.append((value_states[-1] * 2 + int(c)) % 7)
+        self.load(n="7", digits="1")
+        self.set_fields(digits=digits)
+        self.b.click("#read-start")
+        steps = self.b.js(
+            "const button = document.getElementById('read-step'); const times = [];"
+            "for (let i = 0; i < 20; ++i) { const t = performance.now();"
+            "  button.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}));"
+            "  times.push(performance.now() - t); }"
+            "document.getElementById('read-end').click();"
+            "const t = performance.now();"
+            "for (let i = 0; i < 10; ++i) document.getElementById('read-back').click();"
+            "return [times, (performance.now() - t) / 10];")
+        assert max(steps[0]) < 30 and steps[1] < 30, f"a step took {max(steps[0]):.0f} ms " \
+            f"(back at the end {steps[1]:.0f} ms)"
+        current, _, _, reading = self.read_state()
+        assert current == [f"q{int(digits[:999_990], 2) % 7}"], current
+        assert "999,990 of 1,000,000" in reading and len(reading) < 300, reading[:300]
+        assert self.b.js("return document.getElementById('tape').textContent.length;") < 300
+        # The address holds them after its #, which no server sees; the same
+        # digits from there, at a step in the middle.
+        address = self.b.js("return location.href;")
+        assert "#digits=1011" in address, address[:200]
+        self.b.go("about:blank")
+        self.b.go(self.url + "?n=7#" + urllib.parse.urlencode({"digits": digits, "step": "500000"}))
+        self.wait_done()
+        current, taken, verdict, reading = self.read_state()
+        assert current == [f"q{value_states[500_000]}"] and verdict == "", (current, verdict)
+        assert taken == [f"q{value_states[499_999]}-q{value_states[500_000]}"], taken
+        # (Timed in the page: the driver itself is slow with an address of a
+        # megabyte.)
+        took = self.b.js("const t = performance.now();"
+                         "document.getElementById('read-step').click();"
+                         "return performance.now() - t;")
+        assert self.read_state()[0] == [f"q{value_states[500_001]}"]
+        assert took < 30, f"a step at 10^6 digits took {took:.0f} ms"
+
+    # Every byte but NUL can be a symbol, line feeds and carriage returns
+    # among them; bytes that are not UTF-8 reach the tool as they are.
+    BYTES_TABLE = [
+        ("3", "127", bytes(range(1, 128))),
+        ("4", "3", b"\n\r\t"),
+        ("5", "4", b"\x80\xff\xc3 "),
+        ("2", "3", "'é\\".encode()),
+    ]
+
+    def test_alphabets_of_any_bytes(self):
+        for n, base, alphabet in self.BYTES_TABLE:
+            query = "?" + urllib.parse.urlencode({"n": n, "base": base, "alphabet": alphabet,
+                                                  "format": "dot"})
+            self.b.go(self.url + query)
+            self.wait_done()
+            argv = ["moddfa", "--format=dot", n, base, alphabet]
+            status, out, err = self.run_native(argv)
+            assert status == 0, (alphabet, err)
+            assert self.error() == "" and self.text_bytes() == out, (alphabet, self.error())
+            # The command shown gives the same text in a shell.
+            command = self.b.js("return document.getElementById('command').textContent;")
+            assert command.startswith("moddfa "), command
+            pasted = subprocess.run(["bash", "-c", 'moddfa() { "$MODDFA" "$@"; }; ' + command],
+                                    capture_output=True, env={"MODDFA": self.native})
+            assert pasted.stdout == out, (alphabet, command)
+            # An edit elsewhere keeps the alphabet's bytes in the address, and
+            # typing into the alphabet keeps the bytes around the caret.
+            self.b.type_into("#n", "6")
+            self.wait_done()
+            address = urllib.parse.urlsplit(self.b.js("return location.href;")).query
+            assert urllib.parse.parse_qs(address.encode("latin1").decode("latin1"),
+                                         encoding="latin1")["alphabet"] == \
+                [alphabet.decode("latin1")], address
+            self.b.js("const e = document.getElementById('alphabet');"
+                      "e.focus(); e.setSelectionRange(e.value.length, e.value.length);")
+            self.b.keys("€")
+            self.wait_done()
+            wider = str(int(base) + 3)  # the three bytes of € are three symbols
+            _, out, _ = self.run_native(["moddfa", "--format=dot", "6", wider, alphabet + "€".encode()])
+            self.set_fields(base=wider)
+            assert self.error() == "" and self.text_bytes() == out, (alphabet, self.error())
+        # A NUL ends an argument (nothing after it could reach the tool), in
+        # the field and the command shown as for the tool: N is left empty.
+        for query, argv in (("?n=%00", ["moddfa"]), ("?n=5%009&alphabet=ab%00c", ["moddfa", "5", "2", "ab"])):
+            self.b.go(self.url + query)
+            self.wait_done()
+            command = self.b.js("return document.getElementById('command').textContent;")
+            status, out, err = self.run_native(argv)
+            assert command == " ".join(argv), command
+            assert self.error() == err.decode() and (status != 0 or self.text_bytes() == out), query
+
+    def test_policy_and_the_pictures_elements(self):
+        self.load(n="3")
+        # Only the page's own scripts run: no inline handler, no eval.
+        blocked = self.b.js_async(
+            "const done = arguments[arguments.length - 1]; window.ran = [];"
+            "const img = document.createElement('div');"
+            "img.innerHTML = '<img src=\"data:,x\" onerror=\"ran.push(1)\">';"
+            "document.body.append(img);"
+            # (This script itself is the driver's, which no policy stops; text
+            # it hands to the page to compile is the page's.)
+            "try { setTimeout('ran.push(2)'); } catch (e) {}"
+            "const s = document.createElement('script'); s.textContent = 'ran.push(3)';"
+            "document.body.append(s);"
+            "setTimeout(() => { img.remove(); s.remove(); done(ran); }, 300);")
+        assert blocked == [], f"scripts the policy should stop ran: {blocked}"
+        # The picture is rebuilt from the writer's elements and attributes only.
+        hostile = ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"'
+                   ' viewBox="0 0 100 100" onload="ran.push(4)">'
+                   '<image href="data:,x" onerror="ran.push(5)"/>'
+                   '<foreignObject width="50" height="50"><div xmlns="http://www.w3.org/1999/xhtml">'
+                   '<img src="data:,x" onerror="ran.push(6)"/></div></foreignObject>'
+                   '<a href="javascript:ran.push(7)"><text x="1" y="9">x</text></a>'
+                   '<g id="q0" class="state" onclick="ran.push(8)" style="fill:red">'
+                   '<circle cx="5" cy="5" r="4" fill="url(javascript:1)"/><text x="5" y="5">0</text></g>'
+                   '<script>ran.push(9)</script><animate attributeName="x" to="1"/>'
+                   '<use href="#q0"/></svg>')
+        found = self.b.js_async(
+            "const done = arguments[arguments.length - 1]; window.ran = [];"
+            "show_picture(arguments[0], pending);"
+            "const svg = document.querySelector('#picture svg');"
+            "for (const e of svg.querySelectorAll('a, text')) e.dispatchEvent(new MouseEvent('click'));"
+            "document.getElementById('q0').dispatchEvent(new MouseEvent('click', {bubbles: true}));"
+            "setTimeout(() => done([ran, Array.from(svg.querySelectorAll('*'), (e) => e.localName),"
+            "  Array.from(svg.querySelectorAll('*'), (e) => e.getAttributeNames()).flat()"
+            "    .concat(svg.getAttributeNames())]), 300);", hostile)
+        ran, elements, attributes = found
+        assert ran == [], f"the picture's scripts ran: {ran}"
+        assert set(elements) <= {"g", "circle", "text"}, elements
+        assert set(attributes) <= {"id", "class", "cx", "cy", "r", "x", "y", "viewBox", "style", "role",
+                                   "aria-label"}, \
+            attributes
+        assert self.b.js("return document.getElementById('q0').getAttribute('style');") is None
+        assert self.b.js("return document.querySelector('#q0 circle').getAttribute('fill');") is None
+        # What the policy stopped is in the console, and nothing else.
+        stopped = self.b.console_errors()
+        assert stopped and all("Content Security Policy" in e for e in stopped), stopped
+
     def test_screenshots(self):
         self.b.size(1280, 900)
         self.load(n="5", base="2", format="tikz", digits="1011")
-        self.b.keys("Home", "ArrowRight", "ArrowRight", "ArrowRight")
+        self.b.click("#read-start")
+        self.b.keys("ArrowRight", "ArrowRight", "ArrowRight")
         self.b.screenshot(os.path.join(self.shots, "page-1280.png"))
         # A phone: the top of the page, and scrolled down to the reading.
         self.b.size(390, 844)
@@ -531,7 +678,8 @@ class page_tests:
         self.b.js("document.getElementById('reader-title').scrollIntoView();")
         self.b.window_screenshot(os.path.join(self.shots, "page-phone-reading.png"))
         self.b.size(1280, 900)
-        assert self.b.console_errors() == [], self.b.console_errors()
+        errors = self.b.console_errors()
+        assert errors == [], errors
 
     def run(self):
         names = [name for name in dir(self) if name.startswith("test_")]

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the web page into the folder DIR: the HTML, its script, the worker
+# Builds the web page into the folder DIR: the HTML, its style sheet and script, the worker
 # script and the WebAssembly module made from the tool's own sources with
 # clang's wasm32-wasi target (Debian: clang lld wasi-libc
 # libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32).
@@ -50,5 +50,5 @@ done
 # grow to what a browser gives a 32-bit module.
 "$cxx" --target=wasm32-wasi -mexec-model=reactor -O2 "$objects"/*.o \
   -Wl,--strip-all -Wl,--max-memory=4294967296 -o "$out/moddfa.wasm"
-cp "$web/index.html" "$web/page.js" "$web/worker.js" "$out/"
+cp "$web/index.html" "$web/page.css" "$web/page.js" "$web/worker.js" "$out/"
 echo "web/build.sh: the page is in $out ($(wc -c <"$out/moddfa.wasm") bytes of WebAssembly)"

@@ -1,12 +1,12 @@
 // The page: reads the fields, runs the tool in a worker (worker.js) on the
 // same argument vector the command line would get, and shows the text, the
-// SVG picture and the reading of a number. The fields live in the address,
-// so a link reproduces the picture.
+// SVG picture and the reading of a number. The fields and the step being
+// read live in the address, so a link reproduces what the page shows.
 'use strict';
 
 // Beyond this many loops and edges a browser takes a noticeable part of a
-// second to draw the SVG (a quarter of a second at 2,000, 0.7 s at 5,000),
-// and nobody could read its labels: the page shows the text only.
+// second to draw the SVG, and nobody could read its labels: the page shows
+// the text only.
 const most_drawn_edges = 2000;
 
 // The smallest and largest label size the picture is scaled to, in CSS px.
@@ -17,59 +17,272 @@ const least_phone_label_px = 8;
 const phone_width = 700;
 const most_label_px = 30;
 
-const field_names = ['n', 'base', 'alphabet', 'format', 'width', 'height', 'standalone', 'digits'];
+// The fields, in the order their options reach the command line. Each is
+// an element of the page and a parameter of the address. `text` fields
+// hold bytes (an alphabet may hold any byte but NUL), `choice` and `flag`
+// fields a select's value and a checkbox; a field with an `option` is
+// passed as one (`--width=80mm`, `--standalone`) when filled in; `reading`
+// fields feed the reading of a number, not the tool.
+const field_table = [
+  {name: 'n', kind: 'text', initial: '5'},
+  {name: 'base', kind: 'text'},
+  {name: 'alphabet', kind: 'text'},
+  {name: 'format', kind: 'choice', initial: 'gastex'},
+  {name: 'standalone', kind: 'flag', option: '--standalone'},
+  {name: 'width', kind: 'text', option: '--width'},
+  {name: 'height', kind: 'text', option: '--height'},
+  {name: 'digits', kind: 'text', reading: true},
+];
+const format_names = {gastex: 'GasTeX', tikz: 'TikZ', dot: 'Graphviz DOT', svg: 'SVG'};
+const extensions = {gastex: 'tex', tikz: 'tex', dot: 'dot', svg: 'svg'};
+const default_alphabet = '0123456789ABCDEF';
+
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
+const latin1 = new TextDecoder('latin1');
 
-let compiled = null;  // the WebAssembly module, compiled once
-let worker = null;
-let busy = false;     // the worker has a job it has not answered yet
-let latest_job = 0;
-let pending = null;  // the job the worker has now
-let run_timer = 0;
-let status_timer = 0;
+// --- Bytes ------------------------------------------------------------------
 
-// What the last good run drew: its parameters, for reading numbers, and its
-// text, for Copy and Download.
-let drawn = null;
-let text_result = null;
-let step = 0;  // digits read so far
-
-// The fields, as typed.
-function fields() {
-  return {
-    n: $('n').value,
-    base: $('base').value,
-    alphabet: $('alphabet').value,
-    format: $('format').value,
-    width: $('width').value,
-    height: $('height').value,
-    standalone: $('standalone').checked,
-    digits: $('digits').value,
-  };
+function concat_bytes(...parts) {
+  const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    all.set(part, at);
+    at += part.length;
+  }
+  return all;
 }
+
+// A byte that no text field can show as itself (a control character: a
+// text field drops line feeds and carriage returns and shows the others as
+// nothing) is shown as its control picture, ␀ to ␟ and ␡.
+function control_picture(byte) {
+  return byte < 0x20 ? String.fromCharCode(0x2400 + byte) : byte === 0x7f ? '\u2421' : null;
+}
+
+// The length of the well-formed UTF-8 sequence at bytes[at], or 0.
+function utf8_length(bytes, at) {
+  const first = bytes[at];
+  const need = first >= 0xf0 && first <= 0xf4 ? 4 : first >= 0xe0 ? 3 : first >= 0xc2 ? 2 : 0;
+  if (need === 0 || first > 0xf4 || at + need > bytes.length) return 0;
+  for (let i = 1; i < need; ++i) {
+    if ((bytes[at + i] & 0xc0) !== 0x80) return 0;
+  }
+  const second = bytes[at + 1];
+  if ((first === 0xe0 && second < 0xa0) || (first === 0xed && second > 0x9f) ||
+      (first === 0xf0 && second < 0x90) || (first === 0xf4 && second > 0x8f)) {
+    return 0;
+  }
+  return need;
+}
+
+// What a text field shows of bytes: UTF-8 text as text, control
+// characters as their pictures, and a byte that is no part of UTF-8 text
+// as �. `starts[i]` is the byte offset where the i-th UTF-16 unit of the
+// text begins (-1 inside a character), so that an edit of the text can be
+// carried back to the bytes exactly.
+function shown_text(bytes) {
+  const units = [];
+  const starts = [];
+  let text = '';
+  for (let at = 0; at < bytes.length;) {
+    const byte = bytes[at];
+    let shown;
+    let length = 1;
+    if (byte < 0x80) {
+      shown = control_picture(byte) || String.fromCharCode(byte);
+    } else {
+      length = utf8_length(bytes, at);
+      if (length === 0) {
+        shown = '\ufffd';
+        length = 1;
+      } else {
+        shown = new TextDecoder().decode(bytes.subarray(at, at + length));
+      }
+    }
+    units.push(shown);
+    starts.push(at);
+    for (let i = 1; i < shown.length; ++i) starts.push(-1);
+    at += length;
+    if (units.length >= 4096) {
+      text += units.join('');
+      units.length = 0;
+    }
+  }
+  text += units.join('');
+  starts.push(bytes.length);
+  return {text, starts};
+}
+
+// The bytes after an edit that turned the shown text `before` into
+// `after`: the unchanged start and end keep their bytes (line feeds and
+// all); what was typed or pasted in between is taken as UTF-8 text.
+function edited_bytes(bytes, before, after) {
+  const old = before.text;
+  let head = 0;
+  const most = Math.min(old.length, after.length);
+  while (head < most && old.charCodeAt(head) === after.charCodeAt(head)) ++head;
+  while (before.starts[head] < 0) --head;
+  let tail = 0;
+  while (tail < most - head &&
+         old.charCodeAt(old.length - 1 - tail) === after.charCodeAt(after.length - 1 - tail)) {
+    ++tail;
+  }
+  while (before.starts[old.length - tail] < 0) --tail;
+  const typed = encoder.encode(after.slice(head, after.length - tail));
+  return concat_bytes(bytes.subarray(0, before.starts[head]), typed,
+                      bytes.subarray(before.starts[old.length - tail]));
+}
+
+// An argument ends at its first NUL byte, as for any C program: the bytes
+// after one could never reach the tool from a shell.
+function up_to_nul(bytes) {
+  const end = bytes.indexOf(0);
+  return end < 0 ? bytes : bytes.subarray(0, end);
+}
+
+// A word as a POSIX shell reads it back: bare when it is harmless, in
+// single quotes when it is text, and in $'…' with \xHH escapes when it has
+// bytes that nobody can type (control characters, bytes that are not
+// UTF-8).
+function shell_word(bytes) {
+  const text = latin1.decode(bytes);
+  if (/^[A-Za-z0-9_.,:+=\/@%-]+$/.test(text)) return text;
+  let typeable = true;
+  for (let at = 0; at < bytes.length && typeable;) {
+    const byte = bytes[at];
+    if (byte < 0x80) {
+      typeable = control_picture(byte) === null;
+      ++at;
+    } else {
+      const length = utf8_length(bytes, at);
+      typeable = length > 0;
+      at += length;
+    }
+  }
+  if (typeable) return "'" + new TextDecoder().decode(bytes).replace(/'/g, "'\\''") + "'";
+  let word = "$'";
+  for (const byte of bytes) {
+    if (byte === 0x27 || byte === 0x5c) word += '\\' + String.fromCharCode(byte);
+    else if (byte >= 0x20 && byte < 0x7f) word += String.fromCharCode(byte);
+    else word += '\\x' + byte.toString(16).padStart(2, '0');
+  }
+  return word + "'";
+}
+
+// --- The address ------------------------------------------------------------
+
+// The address's parameters as bytes: a percent escape is one byte, whatever
+// it is, so that an alphabet of any bytes survives a link.
+function read_query(search) {
+  const found = new Map();
+  for (const part of search.replace(/^\?/, '').split('&')) {
+    if (part === '') continue;
+    const equals = part.indexOf('=');
+    const name = latin1.decode(unescape_bytes(equals < 0 ? part : part.slice(0, equals)));
+    if (!found.has(name)) found.set(name, unescape_bytes(equals < 0 ? '' : part.slice(equals + 1)));
+  }
+  return found;
+}
+
+function unescape_bytes(text) {
+  const bytes = [];
+  for (let at = 0; at < text.length; ++at) {
+    const c = text[at];
+    if (c === '%' && /^[0-9A-Fa-f]{2}$/.test(text.slice(at + 1, at + 3))) {
+      bytes.push(parseInt(text.slice(at + 1, at + 3), 16));
+      at += 2;
+    } else if (c === '+') {
+      bytes.push(0x20);
+    } else {
+      for (const byte of encoder.encode(c)) bytes.push(byte);
+    }
+  }
+  return Uint8Array.from(bytes);
+}
+
+const kept_in_address = new Uint8Array(128);
+for (const c of 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.~!*,:@/') {
+  kept_in_address[c.charCodeAt(0)] = 1;
+}
+const hex_escapes = Array.from({length: 256}, (_, byte) =>
+    byte < 128 && kept_in_address[byte] ? String.fromCharCode(byte) :
+    '%' + byte.toString(16).toUpperCase().padStart(2, '0'));
+
+function escape_bytes(bytes) {
+  const parts = new Array(bytes.length);
+  for (let i = 0; i < bytes.length; ++i) parts[i] = hex_escapes[bytes[i]];
+  return parts.join('');
+}
+
+// --- The fields -------------------------------------------------------------
+
+// What the fields hold: bytes for text fields, the value for the others.
+const values = {};
+// What each text field was last given to show, to carry edits back.
+const shown = {};
+// Parameters of the address the page cannot take, by name: shown as
+// errors naming them until that field is edited.
+const address_faults = new Map();
+
+function set_text_field(name, bytes) {
+  values[name] = bytes;
+  shown[name] = shown_text(bytes);
+  $(name).value = shown[name].text;
+}
+
+// A text field after an edit: its bytes, and its text again where the
+// edit brought in a control character (pasted, say) that it shows as a
+// picture.
+function take_text_edit(name) {
+  const element = $(name);
+  const bytes = edited_bytes(values[name], shown[name], element.value);
+  values[name] = bytes;
+  shown[name] = shown_text(bytes);
+  if (shown[name].text !== element.value) {
+    const caret = element.selectionStart + (shown[name].text.length - element.value.length);
+    element.value = shown[name].text;
+    element.setSelectionRange(caret, caret);
+  }
+}
+
+// The note on control pictures, while a field shows one.
+function update_bytes_note() {
+  $('bytes-note').hidden = !field_table.some((field) => field.kind === 'text' &&
+      /[\u2400-\u2421\ufffd]/.test(shown[field.name].text));
+}
+
+function text_of(name) { return latin1.decode(values[name]); }
 
 // N, BASE and ALPHABET as the command line gets them: the base is given
 // when it or an alphabet is typed, and nothing when N is empty, so that the
 // tool itself says what is missing.
-function operands(f) {
-  if (f.n === '') return [];
-  const list = [f.n];
-  if (f.base !== '' || f.alphabet !== '') list.push(f.base === '' ? '2' : f.base);
-  if (f.alphabet !== '') list.push(f.alphabet);
+function operands() {
+  if (values.n.length === 0) return [];
+  const list = [values.n];
+  if (values.base.length > 0 || values.alphabet.length > 0) {
+    list.push(values.base.length > 0 ? values.base : encoder.encode('2'));
+  }
+  if (values.alphabet.length > 0) list.push(values.alphabet);
   return list;
 }
 
-function argv_for(f, format) {
-  const argv = ['moddfa'];
-  if (format !== 'gastex') argv.push('--format=' + format);
-  if (f.standalone) argv.push('--standalone');
-  if (f.width !== '') argv.push('--width=' + f.width);
-  if (f.height !== '') argv.push('--height=' + f.height);
-  const list = operands(f);
+function argv_for(format) {
+  const argv = [encoder.encode('moddfa')];
+  if (format !== 'gastex') argv.push(encoder.encode('--format=' + format));
+  for (const field of field_table) {
+    if (!field.option) continue;
+    const value = values[field.name];
+    if (field.kind === 'flag') {
+      if (value) argv.push(encoder.encode(field.option));
+    } else if (value.length > 0) {
+      argv.push(concat_bytes(encoder.encode(field.option + '='), value));
+    }
+  }
+  const list = operands();
   // A field's text is an operand even where it looks like an option.
-  if (list.some((text) => text.startsWith('-'))) argv.push('--');
-  return argv.concat(list);
+  if (list.some((bytes) => bytes[0] === 0x2d)) argv.push(encoder.encode('--'));
+  return argv.concat(list).map(up_to_nul);
 }
 
 // A number as the tool reads it (as C's strtol): leading white space, a
@@ -86,12 +299,134 @@ function read_number(text) {
   return negative ? -value : value;
 }
 
-function shell_quote(text) {
-  if (/^[A-Za-z0-9_.,:+=\/@%-]+$/.test(text)) return text;
-  return "'" + text.replace(/'/g, "'\\''") + "'";
+function load_address() {
+  const query = read_query(location.search);
+  for (const [name, value] of read_query(location.hash.replace(/^#/, ''))) query.set(name, value);
+  const known = new Set(field_table.map((field) => field.name).concat(['step']));
+  for (const name of query.keys()) {
+    if (!known.has(name)) {
+      address_faults.set(name, {raw: query.get(name), message: 'The address’s parameter “' + name +
+          '” is not one this page takes, so it is left out.'});
+    }
+  }
+  for (const field of field_table) {
+    const given = query.get(field.name);
+    const element = $(field.name);
+    if (field.kind === 'text') {
+      // Nothing after a NUL could reach the tool (see up_to_nul): the
+      // field does not keep it either.
+      const initial = field.name === 'digits' && !query.has('n') ? '101' : field.initial || '';
+      set_text_field(field.name, given ? up_to_nul(given) : encoder.encode(initial));
+    } else if (field.kind === 'flag') {
+      values[field.name] = given !== undefined && latin1.decode(given) === '1';
+      element.checked = values[field.name];
+    } else {
+      const value = given ? new TextDecoder().decode(given) : field.initial;
+      // A value the select does not offer stays what the address says, in
+      // an option of its own: the tool then names it in its message.
+      if (!Array.from(element.options).some((option) => option.value === value)) {
+        const option = document.createElement('option');
+        option.value = value;
+        option.textContent = value + ' (not a format)';
+        option.dataset.unknown = '1';
+        element.append(option);
+      }
+      element.value = value;
+      values[field.name] = value;
+    }
+  }
+  if (query.has('step')) {
+    const raw = latin1.decode(query.get('step'));
+    if (/^[0-9]+$/.test(raw)) {
+      step = Number(raw);
+    } else {
+      step = 0;
+      address_faults.set('step', {raw: query.get('step'), message: 'The address’s step “' + raw +
+          '” is not a number of digits read; the reading starts at the first digit.'});
+    }
+    step_asked = step;
+  } else {
+    step = Infinity;
+  }
 }
 
+// The address, rewritten at most every quarter of a second while the
+// digits are long: a number of a million digits makes an address of a
+// megabyte, which must not be rebuilt at every step.
+// Shorter addresses are rewritten at once.
+let address_timer = 0;
+function schedule_address() {
+  if (values.digits.length < 10000) {
+    save_address();
+  } else if (!address_timer) {
+    address_timer = setTimeout(save_address, 250);
+  }
+}
+
+function save_address() {
+  clearTimeout(address_timer);
+  address_timer = 0;
+  const parts = [];
+  for (const field of field_table) {
+    const value = values[field.name];
+    if (field.kind === 'text' && value.length > 0) parts.push(field.name + '=' + escape_bytes(value));
+    else if (field.kind === 'flag' && value) parts.push(field.name + '=1');
+    else if (field.kind === 'choice' && value !== field.initial) {
+      parts.push(field.name + '=' + escape_bytes(encoder.encode(value)));
+    }
+  }
+  const fault = address_faults.get('step');
+  // Before the first picture the reading is not made yet: a step not
+  // asked for is the end, which the address leaves out until then.
+  if (fault) parts.push('step=' + escape_bytes(fault.raw));
+  else if (values.digits.length > 0 && (reading || Number.isFinite(step))) parts.push('step=' + shown_step());
+  for (const [name, fault] of address_faults) {
+    if (name !== 'step') parts.push(escape_bytes(encoder.encode(name)) + '=' + escape_bytes(fault.raw));
+  }
+  // Long digits go after the #, with the step: a server never sees that
+  // part, and many refuse a request line of more than 8 or 64 KiB.
+  let query = parts.join('&');
+  let fragment = '';
+  const digits_at = parts.findIndex((part) => part.startsWith('digits='));
+  if (digits_at >= 0 && parts[digits_at].length > 4000) {
+    const reading_parts = parts.filter((part) => part.startsWith('digits=') || part.startsWith('step='));
+    query = parts.filter((part) => !reading_parts.includes(part)).join('&');
+    fragment = '#' + reading_parts.join('&');
+  }
+  try {
+    history.replaceState(null, '', '?' + query + fragment);
+    address_faults.delete('address');
+  } catch (failure) {
+    address_faults.set('address', {raw: new Uint8Array(0), message:
+        'The address cannot hold these fields (' + failure.message + '): a link will not reproduce them.'});
+  }
+  show_error();
+}
+
+// --- Running the tool ---------------------------------------------------------
+
+let compiled = null;  // the WebAssembly module, compiled once
+let worker = null;
+let busy = false;     // the worker has a job it has not answered yet
+let latest_job = 0;
+let pending = null;  // the job the worker has now
+let run_timer = 0;
+let status_timer = 0;
+let tool_error = '';  // the message of the last run
+
+// What the last good run drew: its parameters, for reading numbers, and its
+// text, for Copy and Download.
+let drawn = null;
+let text_result = null;
+
 function show_status(text) { $('status').textContent = text; }
+
+function show_error() {
+  const lines = Array.from(address_faults.values(), (fault) => fault.message);
+  if (tool_error !== '') lines.push(tool_error);
+  const text = lines.join('\n');
+  if ($('error').textContent !== text) $('error').textContent = text;
+}
 
 // The worker, started afresh when a job is still running: a new input
 // makes the old picture pointless, and a huge one would keep the worker
@@ -105,8 +440,9 @@ function start_worker() {
     busy = false;
     clearTimeout(status_timer);
     show_status('');
-    $('error').textContent = 'The page could not finish this picture: ' + (event.message || 'the worker failed') +
+    tool_error = 'The page could not finish this picture: ' + (event.message || 'the worker failed') +
         '. The command-line tool draws it.';
+    show_error();
     mark_stale(true);
     worker = null;
     document.body.dataset.done = latest_job;
@@ -119,79 +455,115 @@ function schedule_run() {
   // A run is due: whatever answers before it is not the answer to this input.
   document.body.dataset.job = 'due';
   clearTimeout(run_timer);
-  run_timer = setTimeout(run, 40);
+  run_timer = setTimeout(run, 20);
 }
 
 function run() {
   if (!compiled) return;
-  const f = fields();
-  save_address(f);
-  const text_args = argv_for(f, f.format);
-  $('command').textContent = text_args.map(shell_quote).join(' ');
-  const n = read_number(f.n);
-  const b = f.base === '' ? 2 : read_number(f.base);
+  schedule_address();
+  const format = values.format;
+  const text_args = argv_for(format);
+  $('command').textContent = text_args.map(shell_word).join(' ');
+  const n = read_number(text_of('n'));
+  const b = values.base.length === 0 ? 2 : read_number(text_of('base'));
   const edges = n > 0 && b > 0 ? n * Math.min(b, n) : 0;
   const drawable = edges <= most_drawn_edges;
   const job = {
     id: ++latest_job,
     text_args,
-    text_is_picture: f.format === 'svg' && drawable,
-    picture_args: drawable && f.format !== 'svg' ? argv_for(f, 'svg') : null,
+    text_is_picture: format === 'svg' && drawable,
+    picture_args: drawable && format !== 'svg' ? argv_for('svg') : null,
+    // A GasTeX text takes no time and checks what the SVG run would not
+    // (it refuses a width); the others lay the picture out as the SVG run
+    // does, so the picture comes first.
+    picture_first: format !== 'gastex' && format !== 'svg',
     drawable,
     n, b, edges,
-    alphabet: f.alphabet === '' ? '0123456789ABCDEF' : f.alphabet,
-    format: f.format,
+    alphabet: values.alphabet.length === 0 ? encoder.encode(default_alphabet) : up_to_nul(values.alphabet),
+    format,
+    asked: performance.now(),
   };
   if (busy || !worker) start_worker();
   busy = true;
   // For scripts and tests: the job asked for and the last one answered.
   document.body.dataset.job = job.id;
   pending = job;
-  worker.postMessage({job});
+  worker.postMessage({job: {id: job.id, text_args, picture_args: job.picture_args,
+                            text_is_picture: job.text_is_picture, picture_first: job.picture_first}});
   clearTimeout(status_timer);
   status_timer = setTimeout(() => show_status('Working on ' + $('command').textContent +
       ' … (the page stays usable; a new input starts over)'), 200);
 }
 
+// The worker answers a job in one or two messages: the picture (when it
+// comes first) and the text, the last.
 function on_result(result) {
-  busy = false;
   if (result.id !== latest_job) return;
-  document.body.dataset.done = result.id;
+  const job = pending;
+  if (result.part === 'picture') {
+    set_drawn(job);
+    $('notice').textContent = result.notice;
+    show_picture(result.svg, job);
+    return;
+  }
+  busy = false;
   clearTimeout(status_timer);
   show_status('');
-  const job = pending;
   if (result.status !== 0) {
     // The last good picture and text stay, dimmed, until the input is fixed.
     // A write past the page's limit fails as on a full disk; say what
     // really happened instead of the tool's 'No space left on device'.
-    $('error').textContent = result.too_large ?
+    tool_error = result.too_large ?
         'This text is larger than ' + human_size(result.text_limit) +
             ', more than the page can hold. The command-line tool writes it.' :
         result.status === -1 ?
         'The page could not finish this picture (' + result.error + '). The command-line tool draws it.' :
         result.error;
+    show_error();
     mark_stale(true);
-    if (!drawn) $('picture').replaceChildren(empty_note('No picture yet: see the message above.'));
+    finish(job);
     return;
   }
-  $('error').textContent = result.picture_error;
+  tool_error = result.picture_error;
+  show_error();
   mark_stale(false);
   if (result.picture_error !== '') $('picture').classList.add('stale');
   text_result = {blob: result.blob, shown: result.shown, size: result.size, format: job.format, n: job.n};
   show_text(result, job);
-  drawn = {n: job.n, b: job.b, alphabet: encoder.encode(job.alphabet)};
+  // What the tool remarks on the text it wrote (crowded labels, a picture
+  // larger than asked) is no error: shown beside the picture, as a shell
+  // shows it.
+  $('notice').textContent = result.error;
   if (result.svg !== null) {
-    show_picture(result.svg);
-    // What the tool remarks on a picture it drew (crowded labels, a picture
-    // larger than asked) is no error: shown beside it, as a shell shows it.
-    $('notice').textContent = result.error;
+    set_drawn(job);
+    show_picture(result.svg, job);
   } else if (!job.drawable) {
+    set_drawn(job);
     $('picture').replaceChildren(empty_note('No picture: only the text.'));
+    $('picture').dataset.name = picture_name(job, null);
+    set_picture_role();
     $('notice').textContent = 'This automaton has ' + job.edges.toLocaleString('en') +
         ' loops and edges, more than a browser draws quickly or anyone could read (at most ' +
-        most_drawn_edges.toLocaleString('en') + '), so the page shows the text only.';
+        most_drawn_edges.toLocaleString('en') + '), so the page shows the text only.' +
+        (result.error === '' ? '' : '\n' + result.error);
+    update_reading();
   }
-  update_reading();
+  finish(job);
+}
+
+function finish(job) {
+  document.body.dataset.done = job.id;
+  document.body.dataset.milliseconds = Math.round(performance.now() - job.asked);
+}
+
+// The parameters of the picture being shown, for the reading.
+function set_drawn(job) {
+  if (drawn && drawn.job === job.id) return;
+  const digit_of = new Int16Array(256).fill(-1);
+  const symbols = job.alphabet.subarray(0, Math.max(0, Math.min(job.b, job.alphabet.length)));
+  for (let d = symbols.length - 1; d >= 0; --d) digit_of[symbols[d]] = d;
+  drawn = {job: job.id, n: job.n, b: job.b, alphabet: job.alphabet, digit_of, edges: job.edges};
+  reading = null;
 }
 
 function mark_stale(stale) {
@@ -212,7 +584,7 @@ function human_size(bytes) {
   return short(bytes / 1024 / 1024) + ' MiB';
 }
 
-const format_names = {gastex: 'GasTeX', tikz: 'TikZ', dot: 'Graphviz DOT', svg: 'SVG'};
+// --- The text -----------------------------------------------------------------
 
 // Lines of text per block of #output. Each block is laid out only when it
 // scrolls into view (content-visibility), so a text of megabytes is shown
@@ -231,46 +603,152 @@ function show_text(result, job) {
     blocks.append(block);
   }
   $('output').replaceChildren(blocks);
-  $('text-title').textContent = 'The ' + format_names[job.format] + ' text';
+  $('text-title').textContent = 'The ' + (format_names[job.format] || job.format) + ' text';
   const whole = result.shown_bytes >= result.size;
   $('text-note').textContent = whole ? human_size(result.size) :
       'The first ' + human_size(result.shown_bytes) + ' of ' + human_size(result.size) +
       ' are shown; Download saves the whole text.';
   $('copy').disabled = !whole;
   $('copy').title = whole ? 'Copy the text' : 'Too long to copy: use Download';
+  $('action-note').textContent = '';
+  if ($('table-box').open) show_table();
 }
 
-function show_picture(svg_text) {
+// --- The picture ----------------------------------------------------------------
+
+const svg_namespace = 'http://www.w3.org/2000/svg';
+
+// The elements and attributes the SVG writer makes, and nothing else: the
+// picture is rebuilt from these, so no script, link, foreign object or
+// event handler can come in with it whatever its text holds.
+const svg_attributes = {
+  svg: ['version', 'width', 'height', 'viewBox', 'stroke-width', 'font-family', 'font-size', 'text-anchor'],
+  defs: [],
+  marker: ['id', 'markerUnits', 'orient', 'overflow'],
+  g: ['id', 'class', 'marker-end'],
+  path: ['class', 'd', 'fill', 'stroke', 'stroke-linejoin'],
+  circle: ['cx', 'cy', 'r', 'fill', 'stroke'],
+  text: ['x', 'y', 'class'],
+  tspan: ['x', 'dy'],
+};
+// Values: lengths, paths, names and colours; a marker is referred to by
+// its id only.
+const plain_value = /^[\w\s.,#'+-]*$/;
+const marker_value = /^url\(#[\w-]+\)$/;
+
+function allowed_svg(node) {
+  const names = svg_attributes[node.localName];
+  if (node.namespaceURI !== svg_namespace || !names) return null;
+  const element = document.createElementNS(svg_namespace, node.localName);
+  for (const attribute of node.attributes) {
+    if (attribute.namespaceURI !== null || !names.includes(attribute.localName)) continue;
+    const value = attribute.value;
+    if (attribute.localName === 'marker-end' ? !marker_value.test(value) : !plain_value.test(value)) continue;
+    element.setAttribute(attribute.localName, value);
+  }
+  for (let child = node.firstChild; child; child = child.nextSibling) {
+    if (child.nodeType === Node.TEXT_NODE) {
+      element.append(child.data);
+    } else if (child.nodeType === Node.ELEMENT_NODE) {
+      const copy = allowed_svg(child);
+      if (copy) element.append(copy);
+    }
+  }
+  return element;
+}
+
+// The elements of the picture being read, kept to unmark them in O(1).
+let marked = [];
+
+function show_picture(svg_text, job) {
   const parsed = new DOMParser().parseFromString(svg_text, 'image/svg+xml');
   const root = parsed.documentElement;
-  if (root.nodeName !== 'svg' || parsed.getElementsByTagName('parsererror').length > 0) {
-    $('error').textContent = 'The SVG picture could not be read: ' + root.textContent;
+  if (root.localName !== 'svg' || parsed.getElementsByTagName('parsererror').length > 0) {
+    tool_error = 'The SVG picture could not be read: ' + root.textContent;
+    show_error();
     return;
   }
+  const svg = allowed_svg(root);
   // The room is measured before the picture goes in, and the picture sized
   // before: then the browser lays the page out once, not twice.
-  const room = picture_room();
-  const svg = document.importNode(root, true);
-  fit_picture(svg, room);
+  fit_picture(svg, picture_room());
+  marked = [];
+  svg.setAttribute('role', 'img');
+  svg.setAttribute('aria-label', picture_name(job, svg));
   $('picture').replaceChildren(svg);
+  $('picture').scrollTo(0, 0);
+  set_picture_role();
+  update_reading();
 }
 
-// The width and height the picture may take without scrolling.
+// The picture's box is what the keys act on. A picture that fits is a
+// slider over the reading: the arrow keys, Home and End step it, and a
+// screen reader hears the picture's description and the step. A picture
+// larger than its box is a region that scrolls (the keys scroll it), with
+// the picture in it an image of that description.
+function set_picture_role() {
+  const box = $('picture');
+  const svg = box.querySelector('svg');
+  const name = svg ? svg.getAttribute('aria-label') : box.dataset.name || 'The automaton';
+  if (picture_scrolls()) {
+    box.setAttribute('role', 'region');
+    box.setAttribute('aria-label', 'The picture, larger than its box: the arrow keys scroll it');
+    for (const attribute of ['aria-valuemin', 'aria-valuemax', 'aria-valuenow', 'aria-valuetext']) {
+      box.removeAttribute(attribute);
+    }
+  } else {
+    box.setAttribute('role', 'slider');
+    box.setAttribute('aria-label', name);
+    box.setAttribute('aria-valuemin', '0');
+    update_slider();
+  }
+}
+
+function update_slider() {
+  const box = $('picture');
+  if (box.getAttribute('role') !== 'slider') return;
+  box.setAttribute('aria-valuemax', String(reading ? reading.readable : 0));
+  box.setAttribute('aria-valuenow', String(reading ? shown_step() : 0));
+  box.setAttribute('aria-valuetext', $('reading').textContent || 'Nothing to read');
+}
+
+// What the picture shows, in words: its name for a screen reader.
+function picture_name(job, svg) {
+  const n = job.n;
+  if (n < 1) return 'An automaton with no states.';
+  const symbols = Array.from(job.alphabet.subarray(0, Math.min(job.b, job.alphabet.length)),
+                             (byte) => control_picture(byte) || String.fromCharCode(byte));
+  const digits = symbols.length <= 16 ? 'digits ' + symbols.join(' ') :
+      symbols.length + ' digits, ' + symbols.slice(0, 3).join(' ') + ' to ' + symbols[symbols.length - 1];
+  const lines = svg ? svg.querySelectorAll('.edge, .loop').length : 0;
+  return 'The automaton of ' + n.toLocaleString('en') + (n === 1 ? ' state' : ' states') +
+      (n > 1 ? ', 0 to ' + (n - 1).toLocaleString('en') : ', 0') + ', reading base ' + job.b + ' with ' +
+      digits + '. State 0 is the start and the only accepting state. ' +
+      (svg ? lines.toLocaleString('en') + ' loops and edges are drawn, for ' +
+                 (n * job.b).toLocaleString('en') + ' transitions.' :
+             'Not drawn: it has ' + job.edges.toLocaleString('en') +
+                 ' loops and edges; the transitions table lists them.');
+}
+
+// The width and height the picture may take without scrolling: its box,
+// whose size the page's layout fixes before the picture comes.
 function picture_room() {
-  const style = getComputedStyle($('picture'));
+  const box = $('picture');
+  const style = getComputedStyle(box);
   return {
-    x: $('picture').clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
-    y: Math.max(240, window.innerHeight * 0.85),
+    x: box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+    y: box.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom),
   };
 }
 
-// Scales the picture to the window, but never so far that its labels fall
+// Scales the picture to its room, but never so far that its labels fall
 // below least_label_px (a large picture then scrolls; 8 px on a phone) nor
 // grow past most_label_px.
 function fit_picture(svg, room) {
   const box = svg.viewBox && svg.viewBox.baseVal;
   if (!box || box.width <= 0 || box.height <= 0) return;
-  let scale = Math.min(room.x / box.width, room.y / box.height);
+  // A hair under the room, so that rounding never makes it scroll.
+  let scale = Math.min((room.x - 1) / box.width, (room.y - 4) / box.height);
   // The labels' size in the picture's units, read from the attribute: asking
   // for the computed style would make the browser style the whole picture
   // first, which took longer than drawing it.
@@ -281,88 +759,189 @@ function fit_picture(svg, room) {
     const least = window.innerWidth < phone_width ? least_phone_label_px : least_label_px;
     if (font > 0) scale = Math.max(least / font, Math.min(scale, most_label_px / font));
   }
-  // The highlighted edge is drawn two and a half times as thick as the rest.
+  // The highlighted edge is drawn two and a half times as thick as the
+  // rest, the current state's ring three times.
   const stroke = parseFloat(svg.getAttribute('stroke-width'));
-  if (stroke > 0) svg.style.setProperty('--thick-stroke', String(2.5 * stroke));
+  if (stroke > 0) {
+    svg.style.setProperty('--thick-stroke', 2.5 * stroke + 'px');
+    svg.style.setProperty('--ring-stroke', Math.max(3 * stroke, 3 / scale) + 'px');
+  }
   svg.style.width = box.width * scale + 'px';
   svg.style.height = box.height * scale + 'px';
 }
 
-// Reading a number: the digits typed, their symbols' digit values, and the
-// states the automaton passes through.
-function reading_path() {
-  if (!drawn) return null;
-  const bytes = encoder.encode($('digits').value);
-  const states = [0];
-  const values = [];
+// Keeps the element in view inside the picture's box when the picture is
+// larger than it; the page itself does not scroll.
+function keep_in_view(element) {
+  const box = $('picture');
+  if (box.scrollHeight <= box.clientHeight && box.scrollWidth <= box.clientWidth) return;
+  const room = box.getBoundingClientRect();
+  const seen = element.getBoundingClientRect();
+  const margin = 12;
+  let dx = 0;
+  let dy = 0;
+  if (seen.left < room.left + margin || seen.right > room.left + box.clientWidth - margin) {
+    dx = seen.left + seen.width / 2 - (room.left + box.clientWidth / 2);
+  }
+  if (seen.top < room.top + margin || seen.bottom > room.top + box.clientHeight - margin) {
+    dy = seen.top + seen.height / 2 - (room.top + box.clientHeight / 2);
+  }
+  if (dx !== 0 || dy !== 0) box.scrollBy(dx, dy);
+}
+
+function picture_scrolls() {
+  const box = $('picture');
+  return box.scrollHeight > box.clientHeight + 1 || box.scrollWidth > box.clientWidth + 1;
+}
+
+// --- Reading a number -----------------------------------------------------------
+
+// The reading of the digits typed, made once per edit: the digit value of
+// each symbol up to the first that is not a digit, and the state after
+// each. A step then costs the same at any length.
+let reading = null;
+let step = 0;  // digits read so far
+let step_asked = -1;  // the step the address asked for, until it is met
+
+function make_reading() {
+  const bytes = values.digits;
+  const n = drawn.n;
+  const b = drawn.b;
+  const digit_values = new Uint8Array(bytes.length);
+  const states = new Float64Array(bytes.length + 1);
   let bad = -1;
-  let state = 0n;
-  const n = BigInt(drawn.n);
+  let state = 0;
+  let first_nonzero = -1;
+  let i = 0;
+  for (; i < bytes.length; ++i) {
+    const digit = drawn.digit_of[bytes[i]];
+    if (digit < 0) {
+      bad = i;
+      break;
+    }
+    digit_values[i] = digit;
+    if (digit !== 0 && first_nonzero < 0) first_nonzero = i;
+    // state < n < 2^31 and b < 256: exact in a double.
+    state = (state * b + digit) % n;
+    states[i + 1] = state;
+  }
+  reading = {bytes, values: digit_values, states, readable: i, bad,
+             first_nonzero: first_nonzero < 0 ? i : first_nonzero};
+}
+
+// The step the reading shows: the one asked for, within what can be read.
+function shown_step() {
+  return reading ? Math.max(0, Math.min(step, reading.readable)) : (Number.isFinite(step) ? step : 0);
+}
+
+// The number read so far, in decimal, while it has at most 30 digits.
+function value_so_far(at) {
+  const significant = at - reading.first_nonzero;
+  if (significant <= 0) return '0';
+  if (significant * Math.log10(drawn.b) > 30) return '';
+  let value = 0n;
   const b = BigInt(drawn.b);
-  for (let i = 0; i < bytes.length; ++i) {
-    const digit = drawn.alphabet.subarray(0, drawn.b).indexOf(bytes[i]);
-    if (digit < 0) { bad = i; break; }
-    values.push(digit);
-    state = (state * b + BigInt(digit)) % n;
-    states.push(Number(state));
-  }
-  return {bytes, states, values, bad};
+  for (let i = reading.first_nonzero; i < at; ++i) value = value * b + BigInt(reading.values[i]);
+  const text = value.toString();
+  return text.length <= 30 ? text : '';
 }
 
-function clear_highlight() {
-  for (const element of $('picture').querySelectorAll('.current, .taken')) {
-    element.classList.remove('current', 'taken');
-  }
-}
+// The symbol of one byte on the tape.
+function tape_symbol(byte) { return control_picture(byte) || String.fromCharCode(byte); }
 
-function update_reading() {
-  clear_highlight();
-  const tape = $('tape');
-  tape.replaceChildren();
-  $('verdict').textContent = '';
-  $('verdict').className = '';
-  if (!drawn || drawn.n < 1) {
-    $('reading').textContent = drawn ? 'With no states there is nothing to read.' : '';
-    return;
-  }
-  const path = reading_path();
-  const readable = path.values.length;
-  if (step > readable) step = readable;
-  const symbols = Array.from(path.bytes, (byte) => String.fromCharCode(byte));
-  const parts = [['read', symbols.slice(0, step).join('')],
-                 [step === path.bad ? 'bad' : 'next', symbols.slice(step, step + 1).join('')],
-                 ['unread', symbols.slice(step + 1).join('')]];
-  for (const [name, text] of parts) {
+// Symbols shown on each side of the next one; beyond them the tape says
+// how many it leaves out.
+const tape_reach = 60;
+
+function show_tape(at) {
+  const bytes = reading.bytes;
+  const from = Math.max(0, at - tape_reach);
+  const to = Math.min(bytes.length, at + 1 + tape_reach);
+  const part = (start, end) => latin1.decode(bytes.subarray(start, end)).replace(
+      /[\x00-\x1f\x7f]/g, (c) => tape_symbol(c.charCodeAt(0)));
+  const pieces = [];
+  if (from > 0) pieces.push(['elided', '… ' + from.toLocaleString('en') + ' more … ']);
+  pieces.push(['read', part(from, at)]);
+  pieces.push([at === reading.bad ? 'bad' : 'next', part(at, at + 1)]);
+  pieces.push(['unread', part(at + 1, to)]);
+  if (to < bytes.length) pieces.push(['elided', ' … ' + (bytes.length - to).toLocaleString('en') + ' more']);
+  const spans = [];
+  for (const [name, text] of pieces) {
     if (text === '') continue;
     const span = document.createElement('span');
     span.className = name;
     span.textContent = text;
-    tape.append(span);
+    spans.push(span);
   }
-  const state = path.states[step];
+  $('tape').replaceChildren(...spans);
+}
+
+function unmark() {
+  for (const element of marked) element.classList.remove('current', 'taken');
+  marked = [];
+  const row = $('table-room').querySelector('tr.current');
+  if (row) {
+    row.classList.remove('current');
+    row.removeAttribute('aria-current');
+  }
+}
+
+function update_reading() {
+  unmark();
+  $('verdict').textContent = '';
+  $('verdict').className = '';
+  if (!drawn) return;
+  if (drawn.n < 1) {
+    $('tape').replaceChildren();
+    $('reading').textContent = 'With no states there is nothing to read.';
+    return;
+  }
+  if (!reading) make_reading();
+  if (step_asked >= 0) {
+    if (step_asked > reading.readable && !address_faults.has('step')) {
+      address_faults.set('step', {raw: encoder.encode(String(step_asked)), message:
+          'The address asks for step ' + step_asked + ', but only ' + reading.readable +
+          ' of these digits can be read; the reading stands at the last of them.'});
+      show_error();
+    }
+    step_asked = -1;
+  }
+  const at = shown_step();
+  show_tape(at);
+  const state = reading.states[at];
   const current = document.getElementById('q' + state);
-  if (current) current.classList.add('current');
-  if (step > 0) {
-    const edge = document.getElementById('q' + path.states[step - 1] + '-q' + state);
-    if (edge) edge.classList.add('taken');
+  if (current) {
+    current.classList.add('current');
+    marked.push(current);
   }
-  let value = 0n;
-  for (let i = 0; i < step; ++i) value = value * BigInt(drawn.b) + BigInt(path.values[i]);
-  // The number read so far, in decimal, while it is short enough to read.
-  const number = value.toString().length <= 30 ? value.toString() : '';
-  const of = 'Read ' + step + ' of ' + path.values.length + ' digit' + (path.values.length === 1 ? '' : 's');
-  let text = step === 0 ? 'Nothing read yet: the automaton starts in state 0.' :
+  if (at > 0) {
+    const edge = document.getElementById('q' + reading.states[at - 1] + '-q' + state);
+    if (edge) {
+      edge.classList.add('taken');
+      marked.push(edge);
+    }
+  }
+  const row = $('table-room').querySelector('#row-' + state);
+  if (row) {
+    row.classList.add('current');
+    row.setAttribute('aria-current', 'true');
+  }
+  const total = reading.readable;
+  const number = value_so_far(at);
+  const of = 'Read ' + at.toLocaleString('en') + ' of ' + total.toLocaleString('en') +
+      ' digit' + (total === 1 ? '' : 's');
+  let text = at === 0 ? 'Nothing read yet: the automaton starts in state 0.' :
       number !== '' ?
       of + '. The number so far is ' + number + ', and ' + number + ' mod ' + drawn.n + ' = ' + state +
           ': the automaton is in state ' + state + '.' :
       of + ': the automaton is in state ' + state + ', the residue mod ' + drawn.n +
           ' of the number so far.';
-  if (path.bad >= 0) {
-    text += ' “' + symbols[path.bad] + '” is not a digit of base ' + drawn.b +
+  if (reading.bad >= 0 && at === total) {
+    text += ' “' + tape_symbol(reading.bytes[reading.bad]) + '” is not a digit of base ' + drawn.b +
         ' in this alphabet, so reading stops before it.';
   }
   $('reading').textContent = text;
-  if (step === readable && readable > 0 && path.bad < 0) {
+  if (at === total && total > 0 && reading.bad < 0) {
     const accepted = state === 0;
     const it = number !== '' ? number : 'the number';
     $('verdict').textContent = accepted ?
@@ -371,115 +950,212 @@ function update_reading() {
             ' (the residue is ' + state + ').';
     $('verdict').className = accepted ? 'accepted' : 'rejected';
   }
+  if (current) keep_in_view(current);
+  update_slider();
 }
 
 function move(to) {
-  const path = reading_path();
-  if (!path) return;
-  step = Math.max(0, Math.min(to, path.values.length));
+  if (!drawn) return;
+  if (!reading && drawn.n >= 1) make_reading();
+  const last = reading ? reading.readable : 0;
+  step = Math.max(0, Math.min(to, last));
+  if (address_faults.delete('step')) show_error();
+  update_reading();
+  schedule_address();
+}
+
+// --- The table of transitions ----------------------------------------------------
+
+// Cells beyond which the table is not made: it would take seconds and help
+// nobody.
+const most_table_cells = 20000;
+
+function show_table() {
+  const room = $('table-room');
+  if (!drawn || drawn.n < 1) {
+    room.replaceChildren(empty_note('No states, no transitions.'));
+    return;
+  }
+  const n = drawn.n;
+  const b = drawn.b;
+  if (n * b > most_table_cells) {
+    room.replaceChildren(empty_note('This table would have ' + (n * b).toLocaleString('en') +
+        ' cells, more than the page lists (' + most_table_cells.toLocaleString('en') + '); the text has them all.'));
+    return;
+  }
+  const symbols = Array.from(drawn.alphabet.subarray(0, b), tape_symbol);
+  const table = document.createElement('table');
+  const caption = table.createCaption();
+  caption.textContent = 'From each state (a row), each digit (a column) leads to the state in its cell.';
+  const head = table.createTHead().insertRow();
+  const corner = document.createElement('th');
+  corner.textContent = 'state';
+  corner.scope = 'col';
+  head.append(corner);
+  for (const symbol of symbols) {
+    const th = document.createElement('th');
+    th.scope = 'col';
+    th.textContent = symbol;
+    head.append(th);
+  }
+  const body = table.createTBody();
+  for (let k = 0; k < n; ++k) {
+    const row = body.insertRow();
+    row.id = 'row-' + k;
+    const th = document.createElement('th');
+    th.scope = 'row';
+    th.textContent = k === 0 ? '0 (start, accepting)' : String(k);
+    row.append(th);
+    for (let d = 0; d < b; ++d) row.insertCell().textContent = String((k * b + d) % n);
+  }
+  room.replaceChildren(table);
   update_reading();
 }
 
-function save_address(f) {
-  const query = new URLSearchParams();
-  for (const name of field_names) {
-    const value = f[name];
-    if (value === '' || value === false) continue;
-    query.set(name, value === true ? '1' : value);
-  }
-  history.replaceState(null, '', '?' + query.toString());
-}
+// --- Copy and Download -------------------------------------------------------------
 
-function load_address() {
-  const query = new URLSearchParams(location.search);
-  $('n').value = query.has('n') ? query.get('n') : '5';
-  for (const name of ['base', 'alphabet', 'width', 'height', 'digits']) $(name).value = query.get(name) || '';
-  const format = query.get('format');
-  $('format').value = Object.hasOwn(format_names, format || '') ? format : 'gastex';
-  $('standalone').checked = query.get('standalone') === '1';
-  if (!query.has('digits') && !query.has('n')) $('digits').value = '101';
+function say(text) {
+  $('action-note').textContent = text;
 }
 
 function copy_text() {
   if (!text_result) return;
   const done = () => {
     $('copy').textContent = 'Copied';
+    say('The text is on the clipboard.');
     setTimeout(() => { $('copy').textContent = 'Copy'; }, 1200);
   };
+  const failed = (why) => say('Copy failed' + (why ? ' (' + why + ')' : '') +
+      ': select the text and copy it yourself, or use Download.');
+  const by_selection = () => {
+    if (copy_by_selection()) done(); else failed('the browser refused the clipboard');
+  };
   if (navigator.clipboard && window.isSecureContext) {
-    navigator.clipboard.writeText(text_result.shown).then(done, copy_by_selection);
+    navigator.clipboard.writeText(text_result.shown).then(done, (failure) => {
+      if (copy_by_selection()) done(); else failed(failure && failure.message);
+    });
   } else {
-    copy_by_selection();
-    done();
+    by_selection();
   }
 }
 
 // For pages served over plain http from another machine, where the
-// clipboard interface is not offered.
+// clipboard interface is not offered. True when the browser copied.
 function copy_by_selection() {
   const range = document.createRange();
   range.selectNodeContents($('output'));
   const selection = getSelection();
   selection.removeAllRanges();
   selection.addRange(range);
-  document.execCommand('copy');
+  let copied = false;
+  try {
+    copied = document.execCommand('copy');
+  } catch (failure) {
+    copied = false;
+  }
   selection.removeAllRanges();
+  return copied;
 }
-
-const extensions = {gastex: 'tex', tikz: 'tex', dot: 'dot', svg: 'svg'};
 
 function download_text() {
   if (!text_result) return;
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(text_result.blob);
-  link.download = 'moddfa-' + text_result.n + '.' + extensions[text_result.format];
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  try {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(text_result.blob);
+    link.download = 'moddfa-' + text_result.n + '.' + (extensions[text_result.format] || 'txt');
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    say('Saving ' + link.download + ' (' + human_size(text_result.size) + ').');
+  } catch (failure) {
+    say('Download failed (' + failure.message + '): copy the text instead.');
+  }
 }
 
-function on_key(event) {
-  const target = event.target;
-  const typing = (target.tagName === 'INPUT' && target.type === 'text' && target.id !== 'digits') ||
-      target.tagName === 'SELECT' || target.tagName === 'TEXTAREA';
-  if (typing || event.altKey || event.ctrlKey || event.metaKey) return;
+// --- Keys ------------------------------------------------------------------------------
+
+// The arrow keys, Home and End step the reading on the picture and on the
+// reader's buttons only: in a text field they move the caret, and in a box
+// that scrolls they scroll it (the picture too, when it is larger than its
+// box). Shift and the other modifiers keep their usual meaning.
+function on_reading_key(event) {
+  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
   const moves = {ArrowRight: step + 1, ArrowLeft: step - 1, Home: 0, End: Infinity};
   if (!(event.key in moves)) return;
+  if (event.currentTarget === $('picture') && picture_scrolls()) return;
+  if (event.key === 'ArrowRight' || event.key === 'ArrowLeft') {
+    moves[event.key] = shown_step() + (event.key === 'ArrowRight' ? 1 : -1);
+  }
   event.preventDefault();
   move(moves[event.key]);
 }
 
+// --- Start ---------------------------------------------------------------------------------
+
+function on_field_edit(field) {
+  if (address_faults.delete(field.name)) show_error();
+  for (const [name] of address_faults) {
+    if (name !== 'step' && name !== 'address') address_faults.delete(name);
+  }
+  if (field.kind === 'text') {
+    take_text_edit(field.name);
+    update_bytes_note();
+  }
+  else if (field.kind === 'flag') values[field.name] = $(field.name).checked;
+  else {
+    values[field.name] = $(field.name).value;
+    for (const option of $(field.name).querySelectorAll('option[data-unknown]')) {
+      if (option.value !== values[field.name]) option.remove();
+    }
+  }
+  if (field.reading) {
+    reading = null;
+    step = Infinity;
+    if (address_faults.delete('step')) show_error();
+    update_reading();
+    schedule_address();
+  } else {
+    schedule_run();
+  }
+}
+
 async function start() {
   load_address();
-  for (const id of ['n', 'base', 'alphabet', 'width', 'height']) $(id).addEventListener('input', schedule_run);
-  for (const id of ['format', 'standalone']) $(id).addEventListener('change', schedule_run);
-  $('digits').addEventListener('input', () => {
-    save_address(fields());
-    move(Infinity);
-  });
+  $('fields').addEventListener('submit', (event) => event.preventDefault());
+  for (const field of field_table) {
+    const element = $(field.name);
+    element.addEventListener(field.kind === 'text' ? 'input' : 'change', () => on_field_edit(field));
+  }
   $('read-start').addEventListener('click', () => move(0));
-  $('read-back').addEventListener('click', () => move(step - 1));
-  $('read-step').addEventListener('click', () => move(step + 1));
+  $('read-back').addEventListener('click', () => move(shown_step() - 1));
+  $('read-step').addEventListener('click', () => move(shown_step() + 1));
   $('read-end').addEventListener('click', () => move(Infinity));
+  $('reader-buttons').addEventListener('keydown', on_reading_key);
+  $('picture').addEventListener('keydown', on_reading_key);
   $('copy').addEventListener('click', copy_text);
   $('download').addEventListener('click', download_text);
-  document.addEventListener('keydown', on_key);
+  $('table-box').addEventListener('toggle', () => {
+    if ($('table-box').open) show_table(); else $('table-room').replaceChildren();
+  });
   window.addEventListener('resize', () => {
     const svg = $('picture').querySelector('svg');
     if (svg) fit_picture(svg, picture_room());
+    set_picture_role();
   });
+  show_error();
+  update_bytes_note();
   try {
     const response = await fetch('moddfa.wasm');
     if (!response.ok) throw new Error('moddfa.wasm: ' + response.status + ' ' + response.statusText);
     compiled = await WebAssembly.compile(await response.arrayBuffer());
   } catch (failure) {
     $('picture').replaceChildren(empty_note('The page could not load its WebAssembly module.'));
-    $('error').textContent = 'The page could not load moddfa.wasm (' + failure.message + ').\n' +
-        'Serve this folder over HTTP (for example python3 -m http.server -d FOLDER) and open it there.';
+    tool_error = 'The page could not load moddfa.wasm (' + failure.message + ').\n' +
+        'Serve this folder over HTTP (for example python3 -m http.server -b 127.0.0.1 -d FOLDER) and open it there.';
+    show_error();
     return;
   }
-  step = Infinity;
   run();
 }
 

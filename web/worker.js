@@ -60,14 +60,9 @@ function run_tool(argv) {
   memory = tool.memory;
   tool._initialize();
 
-  const encoder = new TextEncoder();
-  // An argument ends at its first NUL byte, as it would for any C program:
-  // the bytes after one could never reach the tool from a shell either.
-  const encoded = argv.map((arg) => {
-    const bytes = encoder.encode(arg);
-    const end = bytes.indexOf(0);
-    return end < 0 ? bytes : bytes.subarray(0, end);
-  });
+  // The page hands over each argument as bytes, already cut at its first
+  // NUL (as a shell would have to); text is taken as UTF-8.
+  const encoded = argv.map((arg) => (typeof arg === 'string' ? new TextEncoder().encode(arg) : arg));
   const total = encoded.reduce((sum, bytes) => sum + bytes.length + 1, 0);
   const buffer = tool.moddfa_argument_buffer(total);
   let at = buffer;
@@ -102,14 +97,25 @@ function prefix(pieces, limit) {
   return bytes;
 }
 
-// A job is {id, text_args, picture_args}: the run whose text the page shows
-// and, if the page can draw it, the SVG run (null when not drawable, or when
-// the text is the SVG itself).
+// A job is {id, text_args, picture_args, text_is_picture, picture_first}:
+// the run whose text the page shows and, if the page can draw it, the SVG
+// run (null when not drawable, or when the text is the SVG itself). With
+// picture_first the SVG run goes first and its picture is posted at once;
+// the text's message is always the job's last.
 function run_job(job) {
   const started = performance.now();
+  let picture = null;
+  if (job.picture_first && job.picture_args) {
+    picture = run_tool(job.picture_args);
+    if (picture.status === 0) {
+      self.postMessage({id: job.id, part: 'picture', notice: picture.error,
+                        svg: new TextDecoder().decode(prefix(picture.pieces, Infinity))});
+    }
+  }
   const text_run = run_tool(job.text_args);
   const result = {
     id: job.id,
+    part: 'text',
     status: text_run.status,
     error: text_run.error,
     size: text_run.size,
@@ -119,12 +125,12 @@ function run_job(job) {
     shown_bytes: 0,
     blob: text_run.status === 0 ? new Blob(text_run.pieces) : null,
     svg: null,
-    picture_error: '',
+    picture_error: picture && picture.status !== 0 ? picture.error : '',
   };
   const shown = prefix(text_run.pieces, shown_limit);
   result.shown = new TextDecoder().decode(shown);
   result.shown_bytes = shown.length;
-  if (text_run.status === 0 && job.picture_args) {
+  if (text_run.status === 0 && job.picture_args && !job.picture_first) {
     const picture_run = run_tool(job.picture_args);
     if (picture_run.status === 0) {
       result.svg = new TextDecoder().decode(prefix(picture_run.pieces, Infinity));
