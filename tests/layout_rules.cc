@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "label_metrics.h"
+
 layout_point curve_point(const layout_curve& c, double t) {
   const double s = 1 - t;
   return {s * s * s * c.from.x + 3 * s * s * t * c.control1.x + 3 * s * t * t * c.control2.x +
@@ -146,14 +148,16 @@ drawn_picture drawn_from_layout(const picture_layout& layout, int segments, doub
   }
   for (const layout_edge& edge : layout.edges) {
     picture.labels.push_back({edge.label_box, picture.edges.size()});
-    picture.edges.push_back(
-        {edge.source, edge.target, sampled(edge.curve, segments, arrow_length)});
+    std::vector<layout_point> line = sampled(edge.curve, segments, arrow_length);
+    const std::size_t curve = static_cast<std::size_t>(segments) + 1;
+    picture.edges.push_back({edge.source, edge.target, std::move(line), curve});
   }
   if (layout.coset_size > 0) {
     const layout_curve start = {layout.start_from, layout.start_from, layout.start_to,
                                 layout.start_to};
-    picture.edges.push_back({-1, 0, sampled(start, 1, arrow_length)});
+    picture.edges.push_back({-1, 0, sampled(start, 1, arrow_length), 2});
   }
+  picture.em = label_em_mm;
   return picture;
 }
 
@@ -167,6 +171,151 @@ struct rule_break {
   std::size_t other_label = SIZE_MAX;
   std::string text;
 };
+
+// A length in tenths of a millimetre, for the reports.
+std::string in_mm(double length) {
+  const auto tenths = static_cast<long>(std::lround(length * 10));
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " mm";
+}
+
+// Where a line ends at its target: its arrowhead's tip.
+layout_point head_of(const drawn_edge& edge) {
+  if (edge.curve_points == 0 || edge.curve_points + 1 >= edge.line.size()) return edge.line.back();
+  return edge.line[edge.curve_points + 1];
+}
+
+std::size_t curve_size(const drawn_edge& edge) {
+  return edge.curve_points == 0 ? edge.line.size() : std::min(edge.curve_points, edge.line.size());
+}
+
+// 6. Two labels on one text line stand 1.5 em apart, any two 0.5 em.
+void check_labels_apart(const drawn_picture& picture, std::vector<rule_break>* broken) {
+  const auto& labels = picture.labels;
+  for (std::size_t a = 0; a < labels.size(); ++a) {
+    for (std::size_t b = a + 1; b < labels.size(); ++b) {
+      if (labels[a].edge == labels[b].edge) continue;
+      const layout_box& p = labels[a].box;
+      const layout_box& q = labels[b].box;
+      const double across =
+          std::fabs(p.centre.x - q.centre.x) - p.half_width - q.half_width;
+      const double up = std::fabs(p.centre.y - q.centre.y) - p.half_height - q.half_height;
+      const bool one_line = -up >= std::min(p.half_height, q.half_height);
+      const double gap = std::hypot(std::max(across, 0.0), std::max(up, 0.0));
+      const std::string pair = label_name(picture, labels[a]) + " and " + label_name(picture, labels[b]);
+      if (one_line && across < 1.5 * picture.em) {
+        broken->push_back({6, a, b, pair + " read as one: " + in_mm(std::max(across, 0.0)) + " apart on one line"});
+      } else if (gap < 0.5 * picture.em) {
+        broken->push_back({6, a, b, pair + " read as one: " + in_mm(gap) + " apart"});
+      }
+    }
+  }
+}
+
+// 7. The ends at each node lie apart around it.
+void check_ends_apart(const drawn_picture& picture, std::vector<rule_break>* broken) {
+  constexpr double pi = 3.141592653589793;
+  struct end {
+    double angle;
+    std::size_t edge;
+  };
+  std::vector<std::vector<end>> ends(picture.nodes.size());
+  const auto add = [&](std::int32_t state, layout_point at, std::size_t edge) {
+    if (state < 0 || static_cast<std::size_t>(state) >= ends.size()) return;
+    const layout_point c = picture.nodes[static_cast<std::size_t>(state)].centre;
+    ends[static_cast<std::size_t>(state)].push_back({std::atan2(at.y - c.y, at.x - c.x), edge});
+  };
+  for (std::size_t e = 0; e < picture.edges.size(); ++e) {
+    const drawn_edge& edge = picture.edges[e];
+    if (edge.line.empty()) continue;
+    if (edge.source >= 0) add(edge.source, edge.line.front(), e);
+    add(edge.target, head_of(edge), e);
+  }
+  for (std::size_t v = 0; v < ends.size(); ++v) {
+    const std::vector<end>& at = ends[v];
+    const double least = std::min(15.0, 180.0 / static_cast<double>(at.size()));
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      for (std::size_t j = i + 1; j < at.size(); ++j) {
+        if (at[i].edge == at[j].edge) continue;
+        double apart = std::fabs(at[i].angle - at[j].angle) * 180 / pi;
+        apart = std::min(apart, 360 - apart);
+        if (apart < least) {
+          broken->push_back({7, SIZE_MAX, SIZE_MAX,
+                             name_of(picture.edges[at[i].edge]) + " and " +
+                                 name_of(picture.edges[at[j].edge]) + " end " +
+                                 std::to_string(std::lround(apart)) + " degrees apart at node " +
+                                 std::to_string(v)});
+        }
+      }
+    }
+  }
+}
+
+// The longest stretch of a's curve, beyond 2 mm off the nodes, that runs
+// within 0.6 mm of b's curve (whose bounds are b_low and b_high); a's
+// curve is walked in steps of at most a tenth of a millimetre.
+double longest_run_beside(const drawn_picture& picture, const drawn_edge& a, const drawn_edge& b,
+                          layout_point b_low, layout_point b_high) {
+  const std::vector<layout_point> other(b.line.begin(),
+                                        b.line.begin() + static_cast<std::ptrdiff_t>(curve_size(b)));
+  const std::size_t points = curve_size(a);
+  double longest = 0;
+  double run = 0;
+  for (std::size_t i = 1; i < points; ++i) {
+    const layout_point p = a.line[i - 1];
+    const layout_point q = a.line[i];
+    const double length = std::hypot(q.x - p.x, q.y - p.y);
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / 0.1)));
+    for (int s = i == 1 ? 0 : 1; s <= steps; ++s) {
+      const double t = static_cast<double>(s) / steps;
+      const layout_point at = {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
+      bool counts = at.x > b_low.x - 0.6 && at.x < b_high.x + 0.6 && at.y > b_low.y - 0.6 &&
+                    at.y < b_high.y + 0.6 && line_point_distance(other, at) < 0.6;
+      for (const drawn_node& node : picture.nodes) {
+        if (counts && std::hypot(at.x - node.centre.x, at.y - node.centre.y) < node.radius + 2) {
+          counts = false;
+        }
+      }
+      if (counts) {
+        if (s > 0) run += length / steps;
+        longest = std::max(longest, run);
+      } else {
+        run = 0;
+      }
+    }
+  }
+  return longest;
+}
+
+// 8. No two lines run together.
+void check_no_double_lines(const drawn_picture& picture, std::vector<rule_break>* broken) {
+  const auto& edges = picture.edges;
+  std::vector<std::pair<layout_point, layout_point>> bounds;
+  for (const drawn_edge& edge : edges) {
+    layout_point low = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    layout_point high = {-low.x, -low.y};
+    for (std::size_t i = 0; i < curve_size(edge); ++i) {
+      low = {std::min(low.x, edge.line[i].x), std::min(low.y, edge.line[i].y)};
+      high = {std::max(high.x, edge.line[i].x), std::max(high.y, edge.line[i].y)};
+    }
+    bounds.emplace_back(low, high);
+  }
+  for (std::size_t a = 0; a < edges.size(); ++a) {
+    for (std::size_t b = a + 1; b < edges.size(); ++b) {
+      if (bounds[a].first.x > bounds[b].second.x + 0.6 || bounds[b].first.x > bounds[a].second.x + 0.6 ||
+          bounds[a].first.y > bounds[b].second.y + 0.6 || bounds[b].first.y > bounds[a].second.y + 0.6) {
+        continue;
+      }
+      const double run = std::max(
+          longest_run_beside(picture, edges[a], edges[b], bounds[b].first, bounds[b].second),
+          longest_run_beside(picture, edges[b], edges[a], bounds[a].first, bounds[a].second));
+      if (run > 3) {
+        broken->push_back({8, SIZE_MAX, SIZE_MAX,
+                           name_of(edges[a]) + " and " + name_of(edges[b]) +
+                               " run as one line for " + in_mm(run)});
+      }
+    }
+  }
+}
 
 std::vector<rule_break> rule_breaks(const drawn_picture& picture, double clearance) {
   std::vector<rule_break> broken;
@@ -237,6 +386,9 @@ std::vector<rule_break> rule_breaks(const drawn_picture& picture, double clearan
       }
     }
   }
+  check_labels_apart(picture, &broken);
+  check_ends_apart(picture, &broken);
+  check_no_double_lines(picture, &broken);
   return broken;
 }
 
@@ -255,6 +407,10 @@ layout_rule_tally tally_layout_rules(const drawn_picture& picture, double cleara
   for (const rule_break& b : rule_breaks(picture, clearance)) {
     ++tally.breaks;
     if (b.rule == 2 || b.rule == 5) ++tally.line_breaks;
+    if (b.rule == 6) ++tally.labels_as_one;
+    if (b.rule == 7) ++tally.ends_together;
+    if (b.rule == 8) ++tally.double_lines;
+    if (b.rule > 5) continue;
     for (const std::size_t l : {b.label, b.other_label}) {
       if (l == SIZE_MAX) continue;
       in_trouble[l] = true;

@@ -9,7 +9,17 @@
 //   4. Every label lies nearer its own line than any other line.
 //   5. No edge's line crosses the start arrow.
 //
-// Any unit will do, as long as coordinates and the clearance share it.
+// And three more, as a reader takes the picture in at a glance:
+//   6. Labels never read as one: two labels of different edges on one text
+//      line (their boxes overlap vertically by half the shorter one's height
+//      or more) stand 1.5 em apart, any two at least 0.5 em.
+//   7. Ends apart: around every node, the ends of different lines (the
+//      start arrow's included) lie min(15 degrees, 180 degrees / k) apart,
+//      k being the number of ends at that node.
+//   8. No double lines: two lines never run within 0.6 mm of each other
+//      for more than 3 mm, beyond 2 mm off the nodes.
+//
+// Coordinates and the clearance are millimetres.
 #ifndef MODDFA_TESTS_LAYOUT_RULES_H_
 #define MODDFA_TESTS_LAYOUT_RULES_H_
 
@@ -26,11 +36,14 @@ struct drawn_node {
 };
 
 // A polyline along the curve and its arrowhead; source and target are -1
-// and 0 for the start arrow.
+// and 0 for the start arrow. The first curve_points points are the curve,
+// the rest its arrowhead drawn barb, tip, barb (0: all of it is the curve,
+// ending at the tip).
 struct drawn_edge {
   std::int32_t source = 0;
   std::int32_t target = 0;
   std::vector<layout_point> line;
+  std::size_t curve_points = 0;
 };
 
 struct drawn_label {
@@ -42,6 +55,7 @@ struct drawn_picture {
   std::vector<drawn_node> nodes;
   std::vector<drawn_edge> edges;
   std::vector<drawn_label> labels;
+  double em = 8 * 25.4 / 72.27;  // the labels' font size
 };
 
 // The point of the curve at parameter t, 0 to 1.
@@ -58,12 +72,16 @@ drawn_picture drawn_from_layout(const picture_layout& layout, int segments = 48,
 std::vector<std::string> broken_layout_rules(const drawn_picture& picture, double clearance = 0);
 
 // The same judgement counted: labels on another label or a node (rule 1),
-// labels that break any rule, lines through nodes or across the start
-// arrow (rules 2 and 5), and every broken rule.
+// labels that break any of rules 1 to 5, lines through nodes or across the
+// start arrow (rules 2 and 5), the breaks of rules 6, 7 and 8 (pairs of
+// labels, of ends, of lines), and every broken rule.
 struct layout_rule_tally {
   std::size_t labels_on_something = 0;
   std::size_t labels_in_trouble = 0;
   std::size_t line_breaks = 0;
+  std::size_t labels_as_one = 0;
+  std::size_t ends_together = 0;
+  std::size_t double_lines = 0;
   std::size_t breaks = 0;
 };
 

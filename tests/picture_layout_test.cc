@@ -261,6 +261,65 @@ const checker_case checker_cases[] = {
        p->edges.push_back({0, 0, {{-0.7, 0.7}, {-2, 0}, {-0.9, -0.4}}});
      },
      "loop 0 crosses the start arrow"},
+    {"two labels side by side",
+     [](drawn_picture* p) {
+       p->edges.push_back({1, 0, {{9, -3}, {1, -3}}});
+       p->labels.push_back({{{6.5, 1}, 0.5, 0.4}, 2});
+     },
+     "the label of edge 0->1 and the label of edge 1->0 read as one: 0.5 mm apart on one line"},
+    {"two labels one above the other",
+     [](drawn_picture* p) {
+       p->edges.push_back({1, 0, {{9, -3}, {1, -3}}});
+       p->labels.push_back({{{5, 2.3}, 0.5, 0.4}, 2});
+     },
+     "the label of edge 0->1 and the label of edge 1->0 read as one: 0.5 mm apart"},
+    {"two ends at one point",
+     [](drawn_picture* p) {
+       p->edges.push_back({1, 0, {{9.1, 0.5}, {5, 4}, {0.99, 0.14}}});
+     },
+     "edge 0->1 and edge 1->0 end 8 degrees apart at node 0"},
+    {"two parallel curves",
+     [](drawn_picture* p) {
+       p->edges.push_back({1, 0, {{9, -0.4}, {1, -0.4}}});
+     },
+     "edge 0->1 and edge 1->0 run as one line for 4.1 mm"},
+    {"a flat crossing",
+     [](drawn_picture* p) {
+       // 20 degrees across edge 0->1 at its middle: 3.5 mm within 0.6 mm.
+       p->edges.push_back({1, 0, {{8, -1.092}, {2, 1.092}}});
+     },
+     "edge 0->1 and edge 1->0 run as one line for 3.5 mm"},
+};
+
+// Near misses of rules 6 to 8 that a reader still tells apart.
+const checker_case reader_passes[] = {
+    {"labels on one line 1.6 em apart",
+     [](drawn_picture* p) {
+       p->edges.push_back({1, 0, {{9, -3}, {1, -3}}});
+       p->labels.push_back({{{6 + 1.6 * em_mm, 1}, 0.5, 0.4}, 2});
+     },
+     ""},
+    {"labels half a line apart vertically, 0.6 em",
+     [](drawn_picture* p) {
+       p->edges.push_back({1, 0, {{9, -3}, {1, -3}}});
+       p->labels.push_back({{{5.5, 1.8 + 0.6 * em_mm}, 0.5, 0.4}, 2});
+     },
+     ""},
+    {"ends 20 degrees apart",
+     [](drawn_picture* p) {
+       p->edges.push_back({1, 0, {{9.1, 0.5}, {5, 4}, {0.94, 0.34}}});
+     },
+     ""},
+    {"a crossing at 30 degrees",
+     [](drawn_picture* p) {
+       p->edges.push_back({1, 0, {{8, -1.732}, {2, 1.732}}});
+     },
+     ""},
+    {"a parallel line 0.7 mm away",
+     [](drawn_picture* p) {
+       p->edges.push_back({1, 0, {{9, -0.7}, {1, -0.7}}});
+     },
+     ""},
 };
 
 TEST(LayoutRules, CleanFixtureBreaksNone) {
@@ -273,7 +332,20 @@ TEST(LayoutRules, EachFaultIsReported) {
     c.spoil(&picture);
     const std::vector<std::string> broken = broken_layout_rules(picture, 0.1);
     EXPECT_NE(std::find(broken.begin(), broken.end(), c.reported), broken.end())
-        << c.fault << ": not reported as \"" << c.reported << "\"";
+        << c.fault << ": not reported as \"" << c.reported << "\" but as\n"
+        << testing::PrintToString(broken);
+  }
+}
+
+TEST(LayoutRules, NearMissesOfTheReadersRulesPass) {
+  for (const checker_case& c : reader_passes) {
+    drawn_picture picture = clean_fixture();
+    c.spoil(&picture);
+    for (const std::string& broken : broken_layout_rules(picture, 0.1)) {
+      EXPECT_EQ(broken.find(" read as one"), std::string::npos) << c.fault << ": " << broken;
+      EXPECT_EQ(broken.find(" degrees apart at "), std::string::npos) << c.fault << ": " << broken;
+      EXPECT_EQ(broken.find(" run as one line"), std::string::npos) << c.fault << ": " << broken;
+    }
   }
 }
 
