@@ -38,7 +38,7 @@ measured measure(run_parameters params) {
   result.milliseconds = std::chrono::duration<double, std::milli>(end - start).count();
   result.width_mm = layout.upper_right.x - layout.lower_left.x;
   result.height_mm = layout.upper_right.y - layout.lower_left.y;
-  if (layout.placed) result.tally = tally_layout_rules(drawn_from_layout(layout), 0.1);
+  if (layout.placed) result.tally = tally_layout_rules(drawn_from_layout(layout), 0.1, 5);
   return result;
 }
 

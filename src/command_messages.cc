@@ -164,6 +164,30 @@ void put_tenths_mm(output_stream* out, double mm) {
   commit_output(out, append_hundredths(p, std::round(mm * 10) / 10));
 }
 
+// The reader's rules a picture breaks, as "2 pairs of labels read as one,
+// ..." (nothing where it keeps them all), each part after `separator`.
+void put_reader_breaks(output_stream* out, const reader_judgement& reader, const char* separator) {
+  struct part {
+    std::int32_t pairs;
+    const char* one;   // after "1 pair of"
+    const char* many;  // after "N pairs of"
+  };
+  const part parts[] = {
+      {reader.labels_as_one, " labels reads as one", " labels read as one"},
+      {reader.ends_together, " lines ends at one point of a state",
+       " lines end at one point of a state"},
+      {reader.double_lines, " lines runs as one", " lines run as one"},
+  };
+  for (const part& p : parts) {
+    if (p.pairs == 0) continue;
+    put_text(out, separator);
+    separator = ", ";
+    put_mm(out, p.pairs);
+    put_text(out, p.pairs == 1 ? " pair of" : " pairs of");
+    put_text(out, p.pairs == 1 ? p.one : p.many);
+  }
+}
+
 }  // namespace
 
 void write_picture_notes(output_stream* err, std::string_view invocation_name,
@@ -203,12 +227,18 @@ void write_picture_notes(output_stream* err, std::string_view invocation_name,
     put_text(err, notes.hard_rules_hold
                       ? " labels are crowded (near another line or crossed by one)"
                       : " labels are crowded, some on a state or another label");
+    put_reader_breaks(err, notes.reader, ", ");
     // The size that bounds the picture is the one to enlarge.
     const bool height_only = notes.asked_height_mm > 0 && notes.asked_width_mm <= 0;
     const bool both = notes.asked_height_mm > 0 && notes.asked_width_mm > 0;
     put_text(err, height_only ? "; a larger --height would give them room\n"
                   : both      ? "; a larger --width or --height would give them room\n"
                               : "; a larger --width would give them room\n");
+  } else if (notes.reader.labels_as_one + notes.reader.ends_together + notes.reader.double_lines >
+             0) {
+    put_text(err, invocation_name);
+    put_reader_breaks(err, notes.reader, ": ");
+    put_text(err, "\n");
   }
 }
 

@@ -121,6 +121,14 @@ struct drawing_frame {
   bool labels_clear = false;
 };
 
+// Of a searched picture: how many pairs break each of the rules a reader
+// takes a picture in by (see reader_rules.h).
+struct reader_judgement {
+  std::int32_t labels_as_one = 0;  // pairs of labels
+  std::int32_t ends_together = 0;  // pairs of ends at one state
+  std::int32_t double_lines = 0;   // pairs of lines
+};
+
 // What the tool says of a picture on standard error, so that a reader
 // learns where the picture falls short (nothing, for the pictures people
 // read): labels set without a search, labels that break a readability
@@ -130,6 +138,7 @@ struct picture_notes {
   std::int32_t labels = 0;
   std::int32_t labels_astray = 0;
   bool hard_rules_hold = true;
+  reader_judgement reader;
   double width_mm = 0;  // the picture's
   double height_mm = 0;
   double asked_width_mm = 0;  // 0 where not asked

@@ -16,6 +16,7 @@
 #include "label_search.h"
 #include "node_circle.h"
 #include "picture_size.h"
+#include "reader_rules.h"
 #include "whole_layout.h"
 
 namespace {
@@ -111,8 +112,10 @@ void bound_by_circle(const residue_automaton& automaton, picture_layout* layout)
 
 }  // namespace
 
-picture_layout make_picture_layout(const run_parameters& params,
-                                   const residue_automaton& automaton) {
+namespace {
+
+picture_layout laid_out_picture(const run_parameters& params,
+                                const residue_automaton& automaton) {
   picture_layout layout;
   const std::int32_t n = params.coset_size;
   layout.coset_size = n;
@@ -347,12 +350,22 @@ picture_layout make_picture_layout(const run_parameters& params,
   return best;
 }
 
+}  // namespace
+
+picture_layout make_picture_layout(const run_parameters& params,
+                                   const residue_automaton& automaton) {
+  picture_layout layout = laid_out_picture(params, automaton);
+  if (layout.placed) layout.reader = judge_reader_rules(layout);
+  return layout;
+}
+
 picture_notes notes_of(const picture_layout& layout, const run_parameters& params) {
   picture_notes notes;
   notes.searched = layout.placed;
   notes.labels = static_cast<std::int32_t>(layout.edges.size());
   notes.labels_astray = layout.labels_astray;
   notes.hard_rules_hold = layout.hard_rules_hold;
+  notes.reader = layout.reader;
   notes.width_mm = layout.upper_right.x - layout.lower_left.x;
   notes.height_mm = layout.upper_right.y - layout.lower_left.y;
   notes.asked_width_mm = params.width_mm;

@@ -78,6 +78,9 @@ struct picture_layout {
   // does unless the picture is far too small for them.
   std::int32_t labels_astray = 0;
   bool hard_rules_hold = true;
+  // Of placed pictures: the pairs that break a reader's rules
+  // (reader_rules.h).
+  reader_judgement reader;
   std::vector<layout_edge> edges;
   // Where wrapped labels break (see drawing_edge).
   std::vector<std::uint32_t> label_breaks;

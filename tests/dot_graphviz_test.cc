@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "layout_rules.h"
 #include "picture_layout.h"
 #include "readable_tables.h"
+#include "reader_rules.h"
 #include "residue_automaton.h"
 #include "test_support.h"
 
@@ -348,6 +350,7 @@ struct graphviz_edge {
 struct graphviz_picture {
   std::vector<drawn_node> nodes;  // by state
   std::vector<graphviz_edge> edges;
+  double em = 0;  // the labels' font size, in mm
 };
 
 // The states and edges of `neato -n2 -Tjson` output. A label's text box
@@ -402,6 +405,7 @@ graphviz_picture read_graphviz(const json_value& graph, const graph_frame& frame
       drawn.label_at = frame(x, y);
       drawn.label = (*text)["text"].text;
       const double em = (*font)["size"].number_value / points_per_mm;
+      picture.em = em;
       drawn.text_box.centre = frame(at[0].number_value, at[1].number_value);
       drawn.text_box.centre.y += em / 4;
       drawn.text_box.half_width = (*text)["width"].number_value / points_per_mm / 2;
@@ -421,6 +425,7 @@ layout_curve piece(const std::vector<layout_point>& spline, std::size_t i) {
 drawn_picture drawn_from_graphviz(const graphviz_picture& graphviz) {
   drawn_picture picture;
   picture.nodes = graphviz.nodes;
+  if (graphviz.em > 0) picture.em = graphviz.em;
   for (const graphviz_edge& edge : graphviz.edges) {
     drawn_edge line{edge.source, edge.target, {}};
     for (std::size_t i = 0; 3 * i + 3 < edge.spline.size(); ++i) {
@@ -428,6 +433,7 @@ drawn_picture drawn_from_graphviz(const graphviz_picture& graphviz) {
         line.line.push_back(curve_point(piece(edge.spline, i), step / 48.0));
       }
     }
+    line.curve_points = line.line.size();
     line.line.insert(line.line.end(), edge.arrowhead.begin(), edge.arrowhead.end());
     if (!edge.arrowhead.empty()) line.line.push_back(edge.arrowhead.front());
     if (edge.labelled) {
@@ -568,9 +574,19 @@ struct table_picture {
 
 class PromiseTest : public ::testing::TestWithParam<table_picture> {};
 
+bool listed(std::span<const std::pair<int, int>> table, const table_picture& picture,
+            bool up_to) {
+  return std::any_of(table.begin(), table.end(), [&](const std::pair<int, int>& entry) {
+    return entry.first == picture.base &&
+           (up_to ? picture.n <= entry.second : picture.n == entry.second);
+  });
+}
+
 // What Graphviz made of the graph is the layout's picture, and keeps the
 // layout's promise when its own circles, lines, arrowheads and label
-// widths are measured.
+// widths are measured: the first five rules inside their tables, all eight
+// where the tables say so; and where Graphviz's picture breaks one of the
+// last three, the layout knows it, so that the tool says so.
 TEST_P(PromiseTest, GraphvizDrawsAReadablePicture) {
   REQUIRE_GRAPHVIZ();
   const table_picture picture = GetParam();
@@ -581,9 +597,30 @@ TEST_P(PromiseTest, GraphvizDrawsAReadablePicture) {
   if (HasFatalFailure()) return;
   DrawnAsLaidOut(rendered.graphviz, rendered.layout);
   LabelsFitTheirBoxes(rendered.graphviz, rendered.layout);
-  for (const std::string& broken : broken_layout_rules(drawn_from_graphviz(rendered.graphviz))) {
-    ADD_FAILURE() << broken;
+  const bool sized = picture.height_mm > 0;
+  const bool readable =
+      listed(sized ? std::span(readable_in_6cm) : std::span(readable_at_default_size), picture,
+             true);
+  const bool all_rules =
+      listed(sized ? std::span(all_rules_in_6cm) : std::span(all_rules_at_default_size), picture,
+             false);
+  const reader_judgement& judged = rendered.layout.reader;
+  const bool judged_clean = judged.labels_as_one + judged.ends_together + judged.double_lines == 0;
+  const drawn_picture drawn = drawn_from_graphviz(rendered.graphviz);
+  if (readable) {
+    for (const std::string& broken : broken_layout_rules(drawn, 0, 1, 5)) ADD_FAILURE() << broken;
   }
+  const std::vector<std::string> readers = broken_layout_rules(drawn, 0, 6, 8);
+  if (all_rules) {
+    for (const std::string& broken : readers) ADD_FAILURE() << broken;
+  }
+  if (!readers.empty()) {
+    EXPECT_FALSE(judged_clean) << "the layout finds none of these rules broken: " << readers[0];
+  }
+  EXPECT_EQ(all_rules, judged_clean && rendered.layout.labels_clear)
+      << "the layout judges " << judged.labels_as_one << " pairs of labels as one, "
+      << judged.ends_together << " pairs of ends together, " << judged.double_lines
+      << " pairs of lines as one";
 }
 
 // Every printable byte, ASCII and Latin-1, set alone as a label, fits the
@@ -612,10 +649,10 @@ TEST(GraphvizLabels, EveryPrintableSymbolFitsItsBox) {
 
 std::vector<table_picture> promised_pictures() {
   std::vector<table_picture> pictures;
-  for (const auto& [b, largest] : readable_at_default_size) {
+  for (const auto& [b, largest] : judged_at_default_size) {
     for (int n = 1; n <= largest; ++n) pictures.push_back({b, n, 0});
   }
-  for (const auto& [b, largest] : readable_in_6cm) {
+  for (const auto& [b, largest] : judged_in_6cm) {
     for (int n = 1; n <= largest; ++n) pictures.push_back({b, n, 60});
   }
   return pictures;

@@ -268,8 +268,19 @@ double longest_run_beside(const drawn_picture& picture, const drawn_edge& a, con
     for (int s = i == 1 ? 0 : 1; s <= steps; ++s) {
       const double t = static_cast<double>(s) / steps;
       const layout_point at = {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
-      bool counts = at.x > b_low.x - 0.6 && at.x < b_high.x + 0.6 && at.y > b_low.y - 0.6 &&
-                    at.y < b_high.y + 0.6 && line_point_distance(other, at) < 0.6;
+      bool counts = false;
+      if (at.x > b_low.x - 0.6 && at.x < b_high.x + 0.6 && at.y > b_low.y - 0.6 &&
+          at.y < b_high.y + 0.6) {
+        for (std::size_t j = 1; j < other.size() && !counts; ++j) {
+          const layout_point u = other[j - 1];
+          const layout_point w = other[j];
+          if (at.x < std::min(u.x, w.x) - 0.6 || at.x > std::max(u.x, w.x) + 0.6 ||
+              at.y < std::min(u.y, w.y) - 0.6 || at.y > std::max(u.y, w.y) + 0.6) {
+            continue;
+          }
+          counts = point_segment_distance(at, u, w) < 0.6;
+        }
+      }
       for (const drawn_node& node : picture.nodes) {
         if (counts && std::hypot(at.x - node.centre.x, at.y - node.centre.y) < node.radius + 2) {
           counts = false;
@@ -317,7 +328,7 @@ void check_no_double_lines(const drawn_picture& picture, std::vector<rule_break>
   }
 }
 
-std::vector<rule_break> rule_breaks(const drawn_picture& picture, double clearance) {
+std::vector<rule_break> rule_breaks(const drawn_picture& picture, double clearance, int last) {
   std::vector<rule_break> broken;
   const auto& labels = picture.labels;
   const auto& edges = picture.edges;
@@ -386,25 +397,28 @@ std::vector<rule_break> rule_breaks(const drawn_picture& picture, double clearan
       }
     }
   }
-  check_labels_apart(picture, &broken);
-  check_ends_apart(picture, &broken);
-  check_no_double_lines(picture, &broken);
+  if (last >= 6) check_labels_apart(picture, &broken);
+  if (last >= 7) check_ends_apart(picture, &broken);
+  if (last >= 8) check_no_double_lines(picture, &broken);
   return broken;
 }
 
 }  // namespace
 
-std::vector<std::string> broken_layout_rules(const drawn_picture& picture, double clearance) {
+std::vector<std::string> broken_layout_rules(const drawn_picture& picture, double clearance,
+                                             int first, int last) {
   std::vector<std::string> broken;
-  for (rule_break& b : rule_breaks(picture, clearance)) broken.push_back(std::move(b.text));
+  for (rule_break& b : rule_breaks(picture, clearance, last)) {
+    if (b.rule >= first && b.rule <= last) broken.push_back(std::move(b.text));
+  }
   return broken;
 }
 
-layout_rule_tally tally_layout_rules(const drawn_picture& picture, double clearance) {
+layout_rule_tally tally_layout_rules(const drawn_picture& picture, double clearance, int last) {
   layout_rule_tally tally;
   std::vector<bool> on_something(picture.labels.size(), false);
   std::vector<bool> in_trouble(picture.labels.size(), false);
-  for (const rule_break& b : rule_breaks(picture, clearance)) {
+  for (const rule_break& b : rule_breaks(picture, clearance, last)) {
     ++tally.breaks;
     if (b.rule == 2 || b.rule == 5) ++tally.line_breaks;
     if (b.rule == 6) ++tally.labels_as_one;

@@ -68,8 +68,10 @@ layout_point curve_point(const layout_curve& curve, double t);
 drawn_picture drawn_from_layout(const picture_layout& layout, int segments = 48,
                                 double arrow_length = 1.2);
 
-// One line per broken rule, naming what breaks it; empty if all hold.
-std::vector<std::string> broken_layout_rules(const drawn_picture& picture, double clearance = 0);
+// One line per broken rule of rules first to last, naming what breaks it;
+// empty if they all hold.
+std::vector<std::string> broken_layout_rules(const drawn_picture& picture, double clearance = 0,
+                                             int first = 1, int last = 8);
 
 // The same judgement counted: labels on another label or a node (rule 1),
 // labels that break any of rules 1 to 5, lines through nodes or across the
@@ -85,6 +87,7 @@ struct layout_rule_tally {
   std::size_t breaks = 0;
 };
 
-layout_rule_tally tally_layout_rules(const drawn_picture& picture, double clearance = 0);
+layout_rule_tally tally_layout_rules(const drawn_picture& picture, double clearance = 0,
+                                     int last = 8);
 
 #endif  // MODDFA_TESTS_LAYOUT_RULES_H_

@@ -84,11 +84,12 @@ std::vector<layout_edge> rows_of(const laid_out& picture) {
 
 class ReadablePictureTest : public testing::TestWithParam<std::pair<std::int32_t, std::int32_t>> {};
 
+// The first five rules, which the label search keeps.
 void RulesHoldTest(const picture_layout& layout) {
   EXPECT_TRUE(layout.placed);
   EXPECT_TRUE(layout.labels_clear);
   std::string broken;
-  for (const std::string& rule : broken_layout_rules(drawn_from_layout(layout), 0.1)) {
+  for (const std::string& rule : broken_layout_rules(drawn_from_layout(layout), 0.1, 1, 5)) {
     broken += "\n  " + rule;
   }
   EXPECT_EQ(broken, "");
@@ -341,11 +342,7 @@ TEST(LayoutRules, NearMissesOfTheReadersRulesPass) {
   for (const checker_case& c : reader_passes) {
     drawn_picture picture = clean_fixture();
     c.spoil(&picture);
-    for (const std::string& broken : broken_layout_rules(picture, 0.1)) {
-      EXPECT_EQ(broken.find(" read as one"), std::string::npos) << c.fault << ": " << broken;
-      EXPECT_EQ(broken.find(" degrees apart at "), std::string::npos) << c.fault << ": " << broken;
-      EXPECT_EQ(broken.find(" run as one line"), std::string::npos) << c.fault << ": " << broken;
-    }
+    EXPECT_EQ(broken_layout_rules(picture, 0.1, 6, 8), std::vector<std::string>{}) << c.fault;
   }
 }
 
@@ -564,7 +561,7 @@ void StartArrowTest(std::int32_t n, std::int32_t base) {
     }
     drawn.edges.push_back({edge.source, edge.target, line});
   }
-  EXPECT_EQ(broken_layout_rules(drawn), std::vector<std::string>{});
+  EXPECT_EQ(broken_layout_rules(drawn, 0, 1, 5), std::vector<std::string>{});
 }
 
 TEST(PictureLayout, StartArrowComesFromUpperLeft) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -63,7 +64,7 @@ TEST_P(HardRulesTest, NoLabelOnAStateOrALabel) {
     const picture_layout layout = make_picture_layout(params, automaton);
     ASSERT_TRUE(layout.placed);
     EXPECT_TRUE(layout.hard_rules_hold);
-    const layout_rule_tally tally = tally_layout_rules(drawn_from_layout(layout), 0.1);
+    const layout_rule_tally tally = tally_layout_rules(drawn_from_layout(layout), 0.1, 5);
     EXPECT_EQ(tally.labels_on_something, 0u);
     // The layout's own count of labels astray is what the checker finds.
     EXPECT_EQ(layout.labels_astray == 0, tally.labels_in_trouble + tally.line_breaks == 0);
@@ -181,6 +182,11 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
       {{"--format=dot", "--width=2cm", "--height=3cm", "5"}, "more than the 20 by 30 mm asked"},
       {{"--format=tikz", "300"}, "moddfa: more than 256 transitions: the labels are set beside"},
       {{"--format=dot", "20", "16"}, "more than 256 transitions"},
+      // The reader's rules, each named.
+      {{"--format=tikz", "3"}, "moddfa: 1 pair of labels reads as one\n"},
+      {{"--format=svg", "6", "3"}, " pairs of lines end at one point of a state"},
+      {{"--format=dot", "6", "3"}, " pairs of lines run as one"},
+      {{"--format=tikz", "8", "10"}, " pairs of labels read as one, "},
   };
   for (const said_case& c : cases) {
     std::vector<std::string> args = {"moddfa"};
@@ -195,30 +201,37 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
   }
 }
 
-// Inside the tables, and for GasTeX pictures, the tool says nothing.
-TEST(PictureSize, SilentInsideTheTables) {
-  for (const auto& [base, largest] : readable_at_default_size) {
-    for (int n = 1; n <= largest; ++n) {
-      residue_automaton automaton;
-      const run_parameters params = parameters(n, base);
-      const picture_notes notes = notes_of(layout_of(params, &automaton), params);
-      EXPECT_EQ(written([&](output_stream* err) { write_picture_notes(err, "moddfa", notes); }), "")
-          << n << " " << base;
-    }
-  }
-  for (const auto& [base, largest] : readable_in_6cm) {
-    for (int n = 1; n <= largest; ++n) {
+// Where the pictures keep all eight rules, and for GasTeX pictures, the
+// tool says nothing; inside the first five rules' tables it speaks only of
+// the reader's three.
+TEST(PictureSize, SilentWhereTheRulesHold) {
+  for (const double height : {0.0, 60.0}) {
+    for (const auto& [base, n] : height > 0 ? std::span(all_rules_in_6cm)
+                                            : std::span(all_rules_at_default_size)) {
       residue_automaton automaton;
       run_parameters params = parameters(n, base);
-      params.height_mm = 60;
+      params.height_mm = height;
       const picture_notes notes = notes_of(layout_of(params, &automaton), params);
       EXPECT_EQ(written([&](output_stream* err) { write_picture_notes(err, "moddfa", notes); }), "")
-          << n << " " << base << " at 6 cm";
+          << n << " " << base << " at height " << height;
+    }
+    for (const auto& [base, largest] : height > 0 ? std::span(readable_in_6cm)
+                                                  : std::span(readable_at_default_size)) {
+      for (int n = 1; n <= largest; ++n) {
+        residue_automaton automaton;
+        run_parameters params = parameters(n, base);
+        params.height_mm = height;
+        const picture_notes notes = notes_of(layout_of(params, &automaton), params);
+        const std::string said =
+            written([&](output_stream* err) { write_picture_notes(err, "moddfa", notes); });
+        EXPECT_EQ(said.find("crowded"), std::string::npos) << n << " " << base << ": " << said;
+        EXPECT_EQ(said.find("more than"), std::string::npos) << n << " " << base << ": " << said;
+      }
     }
   }
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"moddfa", "--format=tikz", "12"},
-        std::vector<std::string>{"moddfa", "--format=dot", "--height=6cm", "7"},
+       {std::vector<std::string>{"moddfa", "--format=tikz", "4"},
+        std::vector<std::string>{"moddfa", "--format=dot", "--height=6cm", "2", "3"},
         std::vector<std::string>{"moddfa", "300"}, std::vector<std::string>{"moddfa", "8", "10"}}) {
     const run_outcome run = run_in_process(args);
     EXPECT_EQ(run.status, 0);

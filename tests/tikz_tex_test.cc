@@ -238,7 +238,9 @@ TEST(TikzSizedTypeset, SlidesAndColumnsHoldTheirPictures) {
     args.insert(args.end(), documents[i].picture.begin(), documents[i].picture.end());
     const run_outcome picture = run_moddfa_binary(args);
     ASSERT_EQ(picture.status, 0) << picture.err;
-    EXPECT_EQ(picture.err, "") << "the picture fits what is asked";
+    // (It may say which of the reader's rules the picture breaks.)
+    EXPECT_EQ(picture.err.find("more than"), std::string::npos) << "the picture fits what is asked";
+    EXPECT_EQ(picture.err.find("crowded"), std::string::npos) << picture.err;
     const std::string name = "picture" + std::to_string(i);
     write_file(directory + "/" + name + ".tex", picture.out);
     const bool slide = documents[i].size == "--height=6cm";
