@@ -1,6 +1,7 @@
 // Measures the readable layout: the five rules over the table of pictures
-// people read (on the layout's own geometry), at the default size and at
-// the sizes given; the two hard rules (no label on a label or a state)
+// people read (on the layout's own geometry), and how many keep the
+// reader's three as well (as the layout judges them), at the default size
+// and at the sizes given; the two hard rules (no label on a label or a state)
 // over a spread of placed pictures; and the time each layout takes.
 //
 // Usage: layout_survey [--quick] [SIZE]...   SIZE as the tool takes it,
@@ -24,6 +25,7 @@ namespace {
 
 struct measured {
   layout_rule_tally tally;
+  reader_judgement reader;  // the layout's own judgement of rules 6 to 8
   double milliseconds = 0;
   double width_mm = 0;
   double height_mm = 0;
@@ -39,6 +41,7 @@ measured measure(run_parameters params) {
   result.width_mm = layout.upper_right.x - layout.lower_left.x;
   result.height_mm = layout.upper_right.y - layout.lower_left.y;
   if (layout.placed) result.tally = tally_layout_rules(drawn_from_layout(layout), 0.1, 5);
+  result.reader = layout.reader;
   return result;
 }
 
@@ -64,6 +67,7 @@ void survey_table(const size_asked& size) {
   std::printf("\n== the five rules, %s: labels breaking a rule, per n\n", size.name.c_str());
   const std::pair<int, int> table[] = {{2, 32}, {3, 16}, {4, 12}, {10, 8}, {16, 6}};
   int clean_pictures = 0;
+  int all_eight = 0;
   int pictures = 0;
   for (const auto& [base, largest] : table) {
     int holds_to = 0;
@@ -77,6 +81,8 @@ void survey_table(const size_asked& size) {
       const std::size_t trouble = m.tally.labels_in_trouble + m.tally.line_breaks;
       ++pictures;
       clean_pictures += trouble == 0 ? 1 : 0;
+      const reader_judgement& j = m.reader;
+      all_eight += trouble == 0 && j.labels_as_one + j.ends_together + j.double_lines == 0 ? 1 : 0;
       if (trouble != 0) holding = false;
       if (holding) holds_to = n;
       widest = std::max(widest, m.width_mm);
@@ -87,7 +93,8 @@ void survey_table(const size_asked& size) {
     std::printf("base %2d, n = 1..%2d: all hold up to n = %2d; largest box %.0f x %.0f mm;%s\n",
                 base, largest, holds_to, widest, tallest, row.c_str());
   }
-  std::printf("%d of %d pictures keep all five rules\n", clean_pictures, pictures);
+  std::printf("%d of %d pictures keep all five rules, %d all eight (as the layout judges them)\n",
+              clean_pictures, pictures, all_eight);
 }
 
 std::string letters_and_digits() {

@@ -114,8 +114,7 @@ void bound_by_circle(const residue_automaton& automaton, picture_layout* layout)
 
 namespace {
 
-picture_layout laid_out_picture(const run_parameters& params,
-                                const residue_automaton& automaton) {
+picture_layout laid_out_picture(const run_parameters& params, const residue_automaton& automaton) {
   picture_layout layout;
   const std::int32_t n = params.coset_size;
   layout.coset_size = n;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "edge_curves.h"
 #include "geometry.h"
 #include "label_metrics.h"
 
@@ -15,9 +16,9 @@ constexpr double pi = 3.141592653589793;
 constexpr double one_line_apart_em = 1.5;
 constexpr double labels_apart_em = 0.5;
 constexpr double least_end_degrees = 15;
-constexpr double beside_mm = 0.6;     // two lines this near run as one
+constexpr double beside_mm = 0.6;  // two lines this near run as one
 constexpr double longest_beside_mm = 3;
-constexpr double off_states_mm = 2;   // near a state lines must meet
+constexpr double off_states_mm = 2;  // near a state lines must meet
 // Lines are held as pieces of about a millimetre, and walked in quarters
 // of them.
 constexpr double piece_mm = 1;
@@ -32,8 +33,8 @@ std::int32_t labels_read_as_one(const picture_layout& layout) {
     const layout_box& p = edges[a].label_box;
     for (std::size_t b = a + 1; b < edges.size(); ++b) {
       const layout_box& q = edges[b].label_box;
-      const double across = std::fabs(p.centre.x - q.centre.x) - p.half_width - q.half_width +
-                            2 * label_clearance_mm;
+      const double across =
+          std::fabs(p.centre.x - q.centre.x) - p.half_width - q.half_width + 2 * label_clearance_mm;
       const double up = std::fabs(p.centre.y - q.centre.y) - p.half_height - q.half_height +
                         2 * label_clearance_mm;
       const double shorter = std::min(p.half_height, q.half_height) - label_clearance_mm;
@@ -161,7 +162,7 @@ std::int32_t double_lines(const picture_layout& layout, const std::vector<layout
   std::vector<bool> any_state_near(columns * rows, false);
   std::vector<double> zone(centres.size());
   for (std::size_t v = 0; v < centres.size(); ++v) {
-    zone[v] = (v == 0 ? layout.accepting_radius : layout.node_radius) + off_states_mm;
+    zone[v] = border_radius(layout, static_cast<std::int32_t>(v)) + off_states_mm;
     const double r = zone[v];
     for (std::size_t y = row_of(centres[v].y - r); y <= row_of(centres[v].y + r); ++y) {
       for (std::size_t x = column_of(centres[v].x - r); x <= column_of(centres[v].x + r); ++x) {

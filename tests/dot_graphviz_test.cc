@@ -574,8 +574,7 @@ struct table_picture {
 
 class PromiseTest : public ::testing::TestWithParam<table_picture> {};
 
-bool listed(std::span<const std::pair<int, int>> table, const table_picture& picture,
-            bool up_to) {
+bool listed(std::span<const std::pair<int, int>> table, const table_picture& picture, bool up_to) {
   return std::any_of(table.begin(), table.end(), [&](const std::pair<int, int>& entry) {
     return entry.first == picture.base &&
            (up_to ? picture.n <= entry.second : picture.n == entry.second);
@@ -598,12 +597,10 @@ TEST_P(PromiseTest, GraphvizDrawsAReadablePicture) {
   DrawnAsLaidOut(rendered.graphviz, rendered.layout);
   LabelsFitTheirBoxes(rendered.graphviz, rendered.layout);
   const bool sized = picture.height_mm > 0;
-  const bool readable =
-      listed(sized ? std::span(readable_in_6cm) : std::span(readable_at_default_size), picture,
-             true);
-  const bool all_rules =
-      listed(sized ? std::span(all_rules_in_6cm) : std::span(all_rules_at_default_size), picture,
-             false);
+  const bool readable = listed(
+      sized ? std::span(readable_in_6cm) : std::span(readable_at_default_size), picture, true);
+  const bool all_rules = listed(
+      sized ? std::span(all_rules_in_6cm) : std::span(all_rules_at_default_size), picture, false);
   const reader_judgement& judged = rendered.layout.reader;
   const bool judged_clean = judged.labels_as_one + judged.ends_together + judged.double_lines == 0;
   const drawn_picture drawn = drawn_from_graphviz(rendered.graphviz);

@@ -196,14 +196,16 @@ void check_labels_apart(const drawn_picture& picture, std::vector<rule_break>* b
       if (labels[a].edge == labels[b].edge) continue;
       const layout_box& p = labels[a].box;
       const layout_box& q = labels[b].box;
-      const double across =
-          std::fabs(p.centre.x - q.centre.x) - p.half_width - q.half_width;
+      const double across = std::fabs(p.centre.x - q.centre.x) - p.half_width - q.half_width;
       const double up = std::fabs(p.centre.y - q.centre.y) - p.half_height - q.half_height;
       const bool one_line = -up >= std::min(p.half_height, q.half_height);
       const double gap = std::hypot(std::max(across, 0.0), std::max(up, 0.0));
-      const std::string pair = label_name(picture, labels[a]) + " and " + label_name(picture, labels[b]);
+      const std::string pair =
+          label_name(picture, labels[a]) + " and " + label_name(picture, labels[b]);
       if (one_line && across < 1.5 * picture.em) {
-        broken->push_back({6, a, b, pair + " read as one: " + in_mm(std::max(across, 0.0)) + " apart on one line"});
+        broken->push_back(
+            {6, a, b,
+             pair + " read as one: " + in_mm(std::max(across, 0.0)) + " apart on one line"});
       } else if (gap < 0.5 * picture.em) {
         broken->push_back({6, a, b, pair + " read as one: " + in_mm(gap) + " apart"});
       }
@@ -255,8 +257,8 @@ void check_ends_apart(const drawn_picture& picture, std::vector<rule_break>* bro
 // curve is walked in steps of at most a tenth of a millimetre.
 double longest_run_beside(const drawn_picture& picture, const drawn_edge& a, const drawn_edge& b,
                           layout_point b_low, layout_point b_high) {
-  const std::vector<layout_point> other(b.line.begin(),
-                                        b.line.begin() + static_cast<std::ptrdiff_t>(curve_size(b)));
+  const std::vector<layout_point> other(
+      b.line.begin(), b.line.begin() + static_cast<std::ptrdiff_t>(curve_size(b)));
   const std::size_t points = curve_size(a);
   double longest = 0;
   double run = 0;
@@ -302,7 +304,8 @@ void check_no_double_lines(const drawn_picture& picture, std::vector<rule_break>
   const auto& edges = picture.edges;
   std::vector<std::pair<layout_point, layout_point>> bounds;
   for (const drawn_edge& edge : edges) {
-    layout_point low = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    layout_point low = {std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::infinity()};
     layout_point high = {-low.x, -low.y};
     for (std::size_t i = 0; i < curve_size(edge); ++i) {
       low = {std::min(low.x, edge.line[i].x), std::min(low.y, edge.line[i].y)};
@@ -312,8 +315,10 @@ void check_no_double_lines(const drawn_picture& picture, std::vector<rule_break>
   }
   for (std::size_t a = 0; a < edges.size(); ++a) {
     for (std::size_t b = a + 1; b < edges.size(); ++b) {
-      if (bounds[a].first.x > bounds[b].second.x + 0.6 || bounds[b].first.x > bounds[a].second.x + 0.6 ||
-          bounds[a].first.y > bounds[b].second.y + 0.6 || bounds[b].first.y > bounds[a].second.y + 0.6) {
+      if (bounds[a].first.x > bounds[b].second.x + 0.6 ||
+          bounds[b].first.x > bounds[a].second.x + 0.6 ||
+          bounds[a].first.y > bounds[b].second.y + 0.6 ||
+          bounds[b].first.y > bounds[a].second.y + 0.6) {
         continue;
       }
       const double run = std::max(

@@ -206,8 +206,8 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
 // the reader's three.
 TEST(PictureSize, SilentWhereTheRulesHold) {
   for (const double height : {0.0, 60.0}) {
-    for (const auto& [base, n] : height > 0 ? std::span(all_rules_in_6cm)
-                                            : std::span(all_rules_at_default_size)) {
+    for (const auto& [base, n] :
+         height > 0 ? std::span(all_rules_in_6cm) : std::span(all_rules_at_default_size)) {
       residue_automaton automaton;
       run_parameters params = parameters(n, base);
       params.height_mm = height;
@@ -215,8 +215,8 @@ TEST(PictureSize, SilentWhereTheRulesHold) {
       EXPECT_EQ(written([&](output_stream* err) { write_picture_notes(err, "moddfa", notes); }), "")
           << n << " " << base << " at height " << height;
     }
-    for (const auto& [base, largest] : height > 0 ? std::span(readable_in_6cm)
-                                                  : std::span(readable_at_default_size)) {
+    for (const auto& [base, largest] :
+         height > 0 ? std::span(readable_in_6cm) : std::span(readable_at_default_size)) {
       for (int n = 1; n <= largest; ++n) {
         residue_automaton automaton;
         run_parameters params = parameters(n, base);
