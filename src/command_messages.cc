@@ -1,5 +1,7 @@
 #include "command_messages.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -152,16 +154,42 @@ void write_failure(output_stream* err, std::string_view invocation_name,
 
 namespace {
 
-// A length in whole millimetres, rounded up.
-void put_mm(output_stream* out, double mm) {
+void put_count(output_stream* out, std::int32_t count) {
   char* p = ensure_room(out, write_position(out), 24);
-  commit_output(out, append_decimal(p, static_cast<std::uint32_t>(std::ceil(mm - 1e-6))));
+  commit_output(out, append_decimal(p, static_cast<std::uint32_t>(count)));
 }
 
-// A length asked for, to a tenth of a millimetre.
-void put_tenths_mm(output_stream* out, double mm) {
+// A length in millimetres, to the hundredth the writers use.
+void put_hundredths_mm(output_stream* out, double mm) {
   char* p = ensure_room(out, write_position(out), max_hundredths_store);
-  commit_output(out, append_hundredths(p, std::round(mm * 10) / 10));
+  commit_output(out, append_hundredths(p, mm));
+}
+
+// A length asked for: to a hundredth of a millimetre, or to three
+// significant digits where it is less, so that no positive length reads as
+// 0.
+void put_asked_mm(output_stream* out, double mm) {
+  if (hundredths_of(mm) > 0) return put_hundredths_mm(out, mm);
+  char* p = ensure_room(out, write_position(out), 32);
+  commit_output(out, std::to_chars(p, p + 32, mm, std::chars_format::general, 3).ptr);
+}
+
+// The option whose larger value would give crowded labels room: the one
+// whose length bounds the picture (the width where none was asked, as an
+// article's line bounds it), or both where both do: a length the picture
+// fills, or overfills, bounds it.
+std::string_view larger_size_advice(const picture_notes& notes) {
+  if (notes.asked_height_mm <= 0) return "; a larger --width would give them room\n";
+  if (notes.asked_width_mm <= 0) return "; a larger --height would give them room\n";
+  const double width_share = notes.width_mm / notes.asked_width_mm;
+  const double height_share = notes.height_mm / notes.asked_height_mm;
+  const double fullest = std::max(width_share, height_share);
+  const auto bounds = [fullest](double share) { return share >= 0.98 || share >= fullest - 0.02; };
+  if (bounds(width_share) && bounds(height_share)) {
+    return "; a larger --width and --height would give them room\n";
+  }
+  return bounds(width_share) ? "; a larger --width would give them room\n"
+                             : "; a larger --height would give them room\n";
 }
 
 // The reader's rules a picture breaks, as "2 pairs of labels read as one,
@@ -182,7 +210,7 @@ void put_reader_breaks(output_stream* out, const reader_judgement& reader, const
     if (p.pairs == 0) continue;
     put_text(out, separator);
     separator = ", ";
-    put_mm(out, p.pairs);
+    put_count(out, p.pairs);
     put_text(out, p.pairs == 1 ? " pair of" : " pairs of");
     put_text(out, p.pairs == 1 ? p.one : p.many);
   }
@@ -197,43 +225,44 @@ void write_picture_notes(output_stream* err, std::string_view invocation_name,
     put_text(err,
              ": more than 256 transitions: the labels are set beside their lines unchecked and "
              "may overlap lines, states and each other\n");
-    return;
   }
-  const bool wider = notes.asked_width_mm > 0 && notes.width_mm > notes.asked_width_mm + 1e-6;
-  const bool taller = notes.asked_height_mm > 0 && notes.height_mm > notes.asked_height_mm + 1e-6;
+  // The sizes are measured from coordinates written to a hundredth, so a
+  // picture that fits may measure up to a hundredth more.
+  constexpr double written_precision_mm = 0.01 + 1e-6;
+  const bool wider =
+      notes.asked_width_mm > 0 && notes.width_mm > notes.asked_width_mm + written_precision_mm;
+  const bool taller =
+      notes.asked_height_mm > 0 && notes.height_mm > notes.asked_height_mm + written_precision_mm;
   if (wider || taller) {
     put_text(err, invocation_name);
     put_text(err, ": the picture is ");
-    put_mm(err, notes.width_mm);
+    put_hundredths_mm(err, notes.width_mm);
     put_text(err, " mm wide and ");
-    put_mm(err, notes.height_mm);
+    put_hundredths_mm(err, notes.height_mm);
     put_text(err, " mm tall, more than the ");
     if (notes.asked_width_mm > 0) {
-      put_tenths_mm(err, notes.asked_width_mm);
+      put_asked_mm(err, notes.asked_width_mm);
       put_text(err, notes.asked_height_mm > 0 ? " by " : " mm width");
     }
     if (notes.asked_height_mm > 0) {
-      put_tenths_mm(err, notes.asked_height_mm);
+      put_asked_mm(err, notes.asked_height_mm);
       put_text(err, notes.asked_width_mm > 0 ? " mm" : " mm height");
     }
     put_text(err, " asked: its states and labels need that room\n");
   }
-  if (notes.labels_astray > 0) {
+  if (notes.searched && notes.labels_astray > 0) {
     put_text(err, invocation_name);
     put_text(err, ": ");
-    put_mm(err, notes.labels_astray);
+    put_count(err, notes.labels_astray);
     put_text(err, " of ");
-    put_mm(err, notes.labels);
+    put_count(err, notes.labels);
     put_text(err, notes.hard_rules_hold
                       ? " labels are crowded (near another line or crossed by one)"
                       : " labels are crowded, some on a state or another label");
     put_reader_breaks(err, notes.reader, ", ");
-    // The size that bounds the picture is the one to enlarge.
-    const bool height_only = notes.asked_height_mm > 0 && notes.asked_width_mm <= 0;
-    const bool both = notes.asked_height_mm > 0 && notes.asked_width_mm > 0;
-    put_text(err, height_only ? "; a larger --height would give them room\n"
-                  : both      ? "; a larger --width or --height would give them room\n"
-                              : "; a larger --width would give them room\n");
+    // Advice only where it would work: a picture drawn as large as any
+    // size draws it gains nothing from a larger one.
+    put_text(err, notes.can_grow ? larger_size_advice(notes) : "\n");
   } else if (notes.reader.labels_as_one + notes.reader.ends_together + notes.reader.double_lines >
              0) {
     put_text(err, invocation_name);

@@ -139,7 +139,12 @@ struct picture_notes {
   std::int32_t labels_astray = 0;
   bool hard_rules_hold = true;
   reader_judgement reader;
-  double width_mm = 0;  // the picture's
+  // Whether a larger size would draw the circle larger: false where it is
+  // as large as any size makes it, or grown beyond that for its labels.
+  bool can_grow = true;
+  // The picture's size as its reader measures it: the writer's, margins
+  // included and from the coordinates as written.
+  double width_mm = 0;
   double height_mm = 0;
   double asked_width_mm = 0;  // 0 where not asked
   double asked_height_mm = 0;

@@ -38,16 +38,23 @@ inline constexpr std::array<short_text, 100> fraction_texts = make_fraction_text
 
 }  // namespace hundredths_text_detail
 
-// Writes `mm` rounded to the nearest hundredth (ties to even) at p and
-// returns the end. Stores up to max_hundredths_store bytes, so the caller
-// must have that much room.
+// `mm` in hundredths, rounded to the nearest (ties to even), as
+// append_hundredths writes it.
 // REQUIRES: |mm| < 10^13 (the rounding needs |mm * 100| < 2^51)
-inline char* append_hundredths(char* p, double mm) {
-  using namespace hundredths_text_detail;
+inline std::int64_t hundredths_of(double mm) {
   // Adding and removing 1.5 * 2^52 rounds to an integer in the current
   // (nearest) mode, without a call into the math library.
   constexpr double shift = 6755399441055744.0;
-  const auto hundredths = static_cast<std::int64_t>((mm * 100.0 + shift) - shift);
+  return static_cast<std::int64_t>((mm * 100.0 + shift) - shift);
+}
+
+// Writes `mm` rounded to the nearest hundredth (ties to even) at p and
+// returns the end. Stores up to max_hundredths_store bytes, so the caller
+// must have that much room.
+// REQUIRES: |mm| < 10^13
+inline char* append_hundredths(char* p, double mm) {
+  using namespace hundredths_text_detail;
+  const std::int64_t hundredths = hundredths_of(mm);
   *p = '-';
   p += hundredths < 0 ? 1 : 0;
   const std::uint64_t magnitude = hundredths < 0

@@ -15,11 +15,20 @@ drawing_mode choose_drawing_mode(const run_parameters& params, format_routing ro
 }
 
 picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
-                                     format_routing routing) {
+                                     format_routing routing, double margin_mm) {
   picture_drawing drawing;
   drawing.with_routes = routing == format_routing::by_route;
   if (params.coset_size > 0) drawing.automaton = make_residue_automaton(params);
-  drawing.layout = make_picture_layout(params, drawing.automaton);
+  // A size smaller than the margins is still a size asked: the smallest.
+  constexpr double least_length_mm = 0.001;
+  run_parameters inside = params;
+  if (inside.width_mm > 0) {
+    inside.width_mm = std::max(least_length_mm, inside.width_mm - 2 * margin_mm);
+  }
+  if (inside.height_mm > 0) {
+    inside.height_mm = std::max(least_length_mm, inside.height_mm - 2 * margin_mm);
+  }
+  drawing.layout = make_picture_layout(inside, drawing.automaton);
   const picture_layout& layout = drawing.layout;
   drawing_frame& frame = drawing.frame;
   frame.mode = mode == drawing_mode::routed ? mode

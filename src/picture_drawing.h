@@ -56,9 +56,12 @@ drawing_mode choose_drawing_mode(const run_parameters& params, format_routing ro
 // whatever the size allows of searched and rows (a picture too large to
 // search is laid out row by row however it is asked for). The tests route
 // small pictures, which the tool does only for large ones.
+// A format that draws `margin_mm` around the drawing's box on every side
+// has the drawing fit the size asked less its margins, so that the picture
+// its reader measures fits what was asked.
 // REQUIRES: params passed the command-line checks.
 picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
-                                     format_routing routing);
+                                     format_routing routing, double margin_mm = 0);
 
 // The most states for_each_node_batch hands over at a time.
 inline constexpr std::int32_t node_batch_size = 256;

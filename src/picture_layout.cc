@@ -29,8 +29,7 @@ constexpr double node_radius_mm = 3.5;
 constexpr double accepting_gap_mm = 0.6;
 constexpr double node_gap_mm = 1.5;  // least free space between two circles
 constexpr double preferred_unit = 0.78;
-constexpr double max_width_mm = 120;   // the width aimed at
-constexpr double text_width_mm = 122;  // an article's text width
+constexpr double max_width_mm = 120;  // the width aimed at
 constexpr double start_length_mm = 6;
 constexpr double wrap_width_mm = 24;  // long labels break into lines about this wide
 // A loop's reach (see picture_layout::loop_reach) in pictures of a size
@@ -88,6 +87,12 @@ void place_nodes(double unit, picture_layout* layout) {
   layout->start_from = plus_times(q0, border + start_length_mm, from);
 }
 
+// The largest unit a picture of n states is drawn at, to make it readable:
+// more where a size is asked, which dense pictures need.
+double largest_unit(std::int32_t n, bool sized) {
+  return (sized && n > 3 ? 2.5 : 1.5) * preferred_unit;
+}
+
 // The smallest unit at which no two nodes crowd.
 double least_unit(const picture_layout& layout) {
   picture_layout probe = layout;
@@ -141,7 +146,10 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   if (std::int64_t{n} * automaton.width > max_searched_edges) {
     layout.placed = false;
     bound_by_circle(automaton, &layout);
-    if (sized) {
+    // Up to grid_coset_size states keep to an article's line by default,
+    // as the searched pictures do.
+    if (!sized && n <= grid_coset_size) width = max_width_mm;
+    if (width < infinity || height < infinity) {
       // The box is the circle widened on every side by a fixed reach.
       const layout_point size = {layout.upper_right.x - layout.lower_left.x,
                                  layout.upper_right.y - layout.lower_left.y};
@@ -159,10 +167,10 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   // Tries are ranked: labels off nodes and each other, then fitting what is
   // asked (an article's line by default), then readable, then fewer labels
   // astray, then less beyond the size asked. The first of equals is kept.
-  const double fit_width = sized ? width : text_width_mm;
+  const double fit_width = sized ? width : max_width_mm;
   // Among pictures that are not yet done, those within the width aimed at
   // (which an article's line holds with the space after the picture).
-  const double rank_width = sized ? width : max_width_mm + 0.5;
+  const double rank_width = sized ? width : max_width_mm;
   const auto rank_of = [&](const picture_layout& l) {
     const double overflow = std::max({0.0, l.upper_right.x - l.lower_left.x - rank_width,
                                       l.upper_right.y - l.lower_left.y - height});
@@ -182,7 +190,7 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   // than what makes a picture readable (more where a size is asked, which
   // dense pictures need), and never so small that nodes crowd.
   const double aim_width = sized ? width : max_width_mm;
-  const double largest = (sized && n > 3 ? 2.5 : 1.5) * preferred_unit;
+  const double largest = largest_unit(n, sized);
   const auto fitting_unit = [&](double w, double h, double wrap_mm = 0) {
     picture_layout probe = layout;
     place_nodes(largest, &probe);
@@ -365,6 +373,9 @@ picture_notes notes_of(const picture_layout& layout, const run_parameters& param
   notes.labels_astray = layout.labels_astray;
   notes.hard_rules_hold = layout.hard_rules_hold;
   notes.reader = layout.reader;
+  // Any size asked allows the largest unit; a picture grown for its labels
+  // may be beyond it.
+  notes.can_grow = layout.unit < largest_unit(layout.coset_size, true) - 1e-9;
   notes.width_mm = layout.upper_right.x - layout.lower_left.x;
   notes.height_mm = layout.upper_right.y - layout.lower_left.y;
   notes.asked_width_mm = params.width_mm;

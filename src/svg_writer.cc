@@ -31,7 +31,7 @@ constexpr int line_width_units = 21;
 
 // Room around the drawing's box, for the outer halves of the lines at its
 // edges; it also gives the empty picture a size, without which an image
-// does not render.
+// does not render. The image, margins included, keeps to the size asked.
 constexpr double margin_mm = 1;
 
 // Text is centred on its point by its anchor horizontally and by its
@@ -447,7 +447,7 @@ void write_opening(output_stream* out, const drawing_frame& frame, svg_point siz
 
 picture_notes write_svg_picture(output_stream* out, const run_parameters& params) {
   const picture_drawing drawing =
-      make_picture_drawing(params, choose_drawing_mode(params, routing), routing);
+      make_picture_drawing(params, choose_drawing_mode(params, routing), routing, margin_mm);
   const drawing_frame& frame = drawing.frame;
   svg_context context;
   context.frame.offset = lanes{-((frame.lower_left.x - margin_mm) * units_per_mm),
@@ -495,7 +495,10 @@ picture_notes write_svg_picture(output_stream* out, const run_parameters& params
     put_text(out, "</g>\n");
   }
   put_text(out, "</svg>\n");
-  return notes_of(drawing.layout, params);
+  picture_notes notes = notes_of(drawing.layout, params);
+  notes.width_mm = static_cast<double>(size.x) / units_per_mm;
+  notes.height_mm = static_cast<double>(size.y) / units_per_mm;
+  return notes;
 }
 
 char* append_svg_coordinate(char* p, std::int64_t value) { return append_integer(p, value); }

@@ -364,7 +364,15 @@ picture_notes write_picture_body(output_stream* out, const run_parameters& param
     });
   }
   put_text(out, "\\end{tikzpicture}\n");
-  return notes_of(drawing.layout, params);
+  // The size TeX measures: the box between the corners as written.
+  picture_notes notes = notes_of(drawing.layout, params);
+  notes.width_mm =
+      static_cast<double>(hundredths_of(frame.upper_right.x) - hundredths_of(frame.lower_left.x)) /
+      100;
+  notes.height_mm =
+      static_cast<double>(hundredths_of(frame.upper_right.y) - hundredths_of(frame.lower_left.y)) /
+      100;
+  return notes;
 }
 
 picture_notes write_document(output_stream* out, const run_parameters& params, drawing_mode mode) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <span>
 #include <string>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "command_messages.h"
 #include "layout_rules.h"
 #include "picture_layout.h"
+#include "picture_reading.h"
 #include "readable_tables.h"
 #include "residue_automaton.h"
 #include "test_support.h"
@@ -174,8 +176,9 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
       {{"--format=tikz", "--height=6cm", "14"}, " of 28 labels are crowded"},
       // The hint names the size that bounds the picture.
       {{"--format=svg", "--height=6cm", "14"}, "; a larger --height would give them room\n"},
+      // Both asked: the height bounds this one (48 by 60 mm).
       {{"--format=dot", "--width=5cm", "--height=6cm", "14"},
-       "; a larger --width or --height would give them room\n"},
+       "; a larger --height would give them room\n"},
       {{"--format=tikz", "--width=5cm", "14"}, "; a larger --width would give them room\n"},
       {{"--format=tikz", "--height=1cm", "5"},
        "mm tall, more than the 10 mm height asked: its states and labels need that room\n"},
@@ -198,6 +201,85 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     // Each thing said is one line.
     EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 2);
+  }
+}
+
+// The size of a TikZ or SVG picture as its reader measures it, in mm: the
+// bounding box between its corners as written, or the image's width and
+// height, margins included.
+layout_point measured_size(const std::string& picture) {
+  static const std::regex tikz_box(
+      R"(\\useasboundingbox \((-?[0-9.]+),(-?[0-9.]+)\) rectangle \((-?[0-9.]+),(-?[0-9.]+)\))");
+  static const std::regex svg_size(R"(<svg [^>]*width="([0-9.]+)mm" height="([0-9.]+)mm")");
+  std::smatch match;
+  if (std::regex_search(picture, match, tikz_box)) {
+    return {std::stod(match[3]) - std::stod(match[1]), std::stod(match[4]) - std::stod(match[2])};
+  }
+  if (std::regex_search(picture, match, svg_size))
+    return {std::stod(match[1]), std::stod(match[2])};
+  ADD_FAILURE() << "no size in the picture";
+  return {};
+}
+
+// Every remark on a picture's size gives the size its reader measures,
+// margins included, and comes exactly where the picture is larger than
+// asked (by more than the hundredth its coordinates are written to); the
+// pictures of the default size keep to the 120 mm documented up to 28
+// states; advice names only a size that would help. Each case was wrong
+// once: an SVG image 82 mm wide for 80 mm asked, unsaid; the box without
+// the margins, rounded up; no size at all beside the remark on unchecked
+// labels; a 0.04 mm width said as "0 mm"; 121.86 and 120.33 mm at the
+// default size; and "a larger --width" at the largest width there is.
+TEST(PictureSize, RemarksGiveTheSizeAsMeasured) {
+  struct remark_case {
+    std::vector<std::string> args;
+    double asked_width_mm;  // 0 where not asked; 120 at the default size
+    double asked_height_mm;
+    std::string also_said;  // part of a further remark, or of this one
+    std::string never_said;
+  };
+  const remark_case cases[] = {
+      {{"--format=svg", "--width=80mm", "7"}, 80, 0, "", ""},
+      {{"--format=svg", "--width=40mm", "12"}, 40, 0, "labels are crowded", ""},
+      {{"--format=svg", "--height=6cm", "5"}, 0, 60, "", ""},
+      {{"--format=svg", "--width=3cm", "--height=3cm", "7"}, 30, 30, "", ""},
+      {{"--format=tikz", "--width=10mm", "129"}, 10, 0, "more than 256 transitions", ""},
+      {{"--format=svg", "--width=0.04mm", "3"}, 0.04, 0, "the 0.04 mm width asked", "0 mm"},
+      {{"--format=tikz", "13", "1"}, 120, 0, "", ""},
+      {{"--format=tikz", "12", "16"}, 120, 0, "labels are crowded", ""},
+      {{"--format=svg", "28", "16"}, 122, 0, "more than 256 transitions", ""},
+      {{"--format=tikz", "--width=5757mm", "16", "16"}, 5757, 0, "labels are crowded", "larger"},
+  };
+  static const std::regex size_remark(
+      R"(moddfa: the picture is ([0-9.]+) mm wide and ([0-9.]+) mm tall, more than the .* asked: .*)");
+  for (const remark_case& c : cases) {
+    std::vector<std::string> args = {"moddfa"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const run_outcome run = run_in_process(args);
+    ASSERT_EQ(run.status, 0);
+    const layout_point size = measured_size(run.out);
+    const bool larger = (c.asked_width_mm > 0 && size.x > c.asked_width_mm + 0.0101) ||
+                        (c.asked_height_mm > 0 && size.y > c.asked_height_mm + 0.0101);
+    const bool default_size = std::find_if(c.args.begin(), c.args.end(), [](const std::string& a) {
+                                return a.rfind("--width", 0) == 0 || a.rfind("--height", 0) == 0;
+                              }) == c.args.end();
+    if (default_size) {
+      EXPECT_FALSE(larger) << size.x << " mm wide at the default size";
+    }
+    std::smatch match;
+    bool said = false;
+    for (const std::string& line : text_lines(run.err)) {
+      if (!std::regex_match(line, match, size_remark)) continue;
+      said = true;
+      EXPECT_NEAR(std::stod(match[1]), size.x, 0.001) << line;
+      EXPECT_NEAR(std::stod(match[2]), size.y, 0.001) << line;
+    }
+    EXPECT_EQ(said, larger && !default_size) << size.x << " by " << size.y << ":\n" << run.err;
+    EXPECT_NE(run.err.find(c.also_said), std::string::npos) << run.err;
+    if (!c.never_said.empty()) {
+      EXPECT_EQ(run.err.find(c.never_said), std::string::npos) << run.err;
+    }
   }
 }
 
