@@ -4,7 +4,9 @@
 
 #include "dot_writer.h"
 #include "gastex_writer.h"
+#include "markdown_writer.h"
 #include "svg_writer.h"
+#include "table_writer.h"
 #include "tikz_writer.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr picture_format formats[] = {
     {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture, true, true},
     {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph, false, true},
     {"svg", "an SVG image, for web pages and slides", write_svg_picture, false, true},
+    {"table", "the transition table as a LaTeX tabular", write_latex_table, true, false},
+    {"markdown", "the transition table as a Markdown table", write_markdown_table, false, false},
 };
 
 }  // namespace

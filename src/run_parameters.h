@@ -28,6 +28,9 @@ struct run_parameters {
   // The digits whose run is drawn (symbols of the alphabet's first b
   // bytes, most significant first); empty where no run is drawn.
   std::string_view read_digits = {};
+  // The minimal automaton of the same language instead: the residues
+  // merged into classes that no digit string tells apart.
+  bool minimal = false;
 };
 
 #endif  // MODDFA_RUN_PARAMETERS_H_

@@ -504,3 +504,8 @@ picture_notes write_svg_picture(output_stream* out, const run_parameters& params
 char* append_svg_coordinate(char* p, std::int64_t value) { return append_integer(p, value); }
 
 char* append_svg_step(char* p, std::int64_t value) { return append_step(p, value); }
+
+std::string_view svg_symbol_text(char c) {
+  const symbol_text& symbol = symbol_texts[static_cast<unsigned char>(c)];
+  return {symbol.text, symbol.length};
+}

@@ -404,3 +404,8 @@ picture_notes write_tikz_picture_routed(output_stream* out, const run_parameters
       out, params,
       routed ? drawing_mode::routed : choose_drawing_mode(params, format_routing::none));
 }
+
+std::string_view tikz_symbol_text(char c) {
+  const symbol_text& symbol = symbol_texts[static_cast<unsigned char>(c)];
+  return {symbol.text, symbol.length};
+}

@@ -17,6 +17,8 @@
 #ifndef MODDFA_TIKZ_WRITER_H_
 #define MODDFA_TIKZ_WRITER_H_
 
+#include <string_view>
+
 #include "drawing.h"
 #include "output_stream.h"
 #include "run_parameters.h"
@@ -30,5 +32,9 @@ picture_notes write_tikz_picture(output_stream* out, const run_parameters& param
 // pictures too large to typeset, and tests try both on small ones.
 picture_notes write_tikz_picture_routed(output_stream* out, const run_parameters& params,
                                         bool routed);
+
+// The TeX text that prints symbol byte c as the labels print it, for the
+// other writers that set symbols in TeX.
+std::string_view tikz_symbol_text(char c);
 
 #endif  // MODDFA_TIKZ_WRITER_H_

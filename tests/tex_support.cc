@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <thread>
 
 #include "test_support.h"
 
@@ -76,4 +77,29 @@ long count_dark_in_margin(const grey_page& page, int margin) {
 long dark_pixels(const std::string& directory, const std::string& pdf) {
   const grey_page page = render_grey_page(directory, pdf);
   return page.pixels.empty() ? -1 : count_dark(page);
+}
+
+void TypesetAll(const std::string& directory, const std::vector<tex_run>& runs) {
+  std::vector<int> statuses(runs.size(), -1);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    threads.emplace_back([&, i] {
+      statuses[i] = run_command(directory,
+                                {runs[i].engine, "-no-shell-escape", "-interaction=nonstopmode",
+                                 "-halt-on-error", runs[i].job + ".tex"},
+                                // Not .out, which hyperref (and so beamer) writes.
+                                directory + "/" + runs[i].job + ".console");
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::string log = read_file(directory + "/" + runs[i].job + ".log");
+    const std::string tail = log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    EXPECT_EQ(statuses[i], 0) << runs[i].engine << " failed on " << runs[i].job << ":\n" << tail;
+    for (const char* problem : {"\n! ", "Missing character", "Overfull \\hbox"}) {
+      EXPECT_EQ(log.find(problem), std::string::npos)
+          << runs[i].engine << " on " << runs[i].job << ": " << problem << "\n"
+          << tail;
+    }
+  }
 }

@@ -34,4 +34,15 @@ long count_dark_in_margin(const grey_page& page, int margin);
 // failure) if it cannot be rendered.
 long dark_pixels(const std::string& directory, const std::string& pdf);
 
+// One TeX run: the engine and the document's name without ".tex".
+struct tex_run {
+  std::string engine;
+  std::string job;
+};
+
+// Runs the engines side by side, as they take a second or more each, then
+// checks each run's exit status and log: no error, no missing glyph, no
+// overfull line.
+void TypesetAll(const std::string& directory, const std::vector<tex_run>& runs);
+
 #endif  // MODDFA_TESTS_TEX_SUPPORT_H_

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command_line.h"
@@ -47,39 +46,6 @@ bool tikz_tex_is_installed() {
       GTEST_SKIP() << "TeX with TikZ and the standalone class is not installed";            \
     }                                                                                       \
   } while (false)
-
-// One TeX run: the engine and the document's name without ".tex".
-struct tex_run {
-  std::string engine;
-  std::string job;
-};
-
-// Runs the engines side by side, as they take a second or more each, then
-// checks each run's exit status and log.
-void TypesetAll(const std::string& directory, const std::vector<tex_run>& runs) {
-  std::vector<int> statuses(runs.size(), -1);
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    threads.emplace_back([&, i] {
-      statuses[i] = run_command(directory,
-                                {runs[i].engine, "-no-shell-escape", "-interaction=nonstopmode",
-                                 "-halt-on-error", runs[i].job + ".tex"},
-                                // Not .out, which hyperref (and so beamer) writes.
-                                directory + "/" + runs[i].job + ".console");
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const std::string log = read_file(directory + "/" + runs[i].job + ".log");
-    const std::string tail = log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
-    EXPECT_EQ(statuses[i], 0) << runs[i].engine << " failed on " << runs[i].job << ":\n" << tail;
-    for (const char* problem : {"\n! ", "Missing character", "Overfull \\hbox"}) {
-      EXPECT_EQ(log.find(problem), std::string::npos)
-          << runs[i].engine << " on " << runs[i].job << ": " << problem << "\n"
-          << tail;
-    }
-  }
-}
 
 // The picture's text alone, where the picture puts it: each state number and
 // label as a plain node, without circles, curves or arrows.

@@ -1,0 +1,70 @@
+// The transition table, for the table formats: one row per state (per
+// class, for the minimal automaton), the target of every digit in digit
+// order, and the marks of the start and the accepting states. The residue
+// automaton's rows are made as they are asked for, one at a time, so a
+// table of any n takes linear time and flat memory; the minimal automaton
+// holds its classes. Nothing here writes but the state names.
+#ifndef MODDFA_TRANSITION_TABLE_H_
+#define MODDFA_TRANSITION_TABLE_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "minimal_automaton.h"
+#include "output_stream.h"
+#include "residue_automaton.h"
+#include "run_parameters.h"
+
+struct transition_table {
+  std::int32_t states = 0;  // rows: the residues, or the classes
+  std::int32_t base = 0;
+  std::string_view alphabet;
+  // Of the residue automaton: its size and 1/n, for the rows.
+  std::int32_t coset_size = 0;
+  double inverse_coset_size = 0;
+  // Of the minimal automaton, where one was asked for and it merges
+  // states; otherwise the rows are the residues themselves.
+  bool merged = false;
+  minimal_automaton minimal;
+};
+
+// REQUIRES: params passed the command-line checks.
+transition_table make_transition_table(const run_parameters& params);
+
+// Whether the state (row) accepts; state 0 is the start.
+// REQUIRES: 0 <= state < table.states
+bool table_state_accepts(const transition_table& table, std::int32_t state);
+
+// The state's name: its number, or its class's residues joined by commas.
+// REQUIRES: 0 <= state < table.states
+void put_state_name(output_stream* out, const transition_table& table, std::int32_t state);
+
+// The longest row: a target per digit.
+struct table_row {
+  std::int32_t targets[max_row_labels];
+};
+
+// Calls visit(state, row) for every state in ascending order, row.targets[d]
+// the state digit d leads to, while visit returns true.
+template <typename Visit>
+void for_each_table_row(const transition_table& table, Visit visit) {
+  table_row row;
+  const std::int64_t n = table.coset_size;
+  for (std::int64_t k = 0; k < table.states; ++k) {
+    const auto state = static_cast<std::int32_t>(k);
+    if (table.merged) {
+      for (std::int32_t d = 0; d < table.base; ++d) {
+        row.targets[d] = class_target(table.minimal, state, d);
+      }
+    } else {
+      std::int64_t target = times_base_mod(k, table.base, n, table.inverse_coset_size);
+      for (std::int32_t d = 0; d < table.base; ++d) {
+        row.targets[d] = static_cast<std::int32_t>(target);
+        if (++target == n) target = 0;
+      }
+    }
+    if (!visit(state, static_cast<const table_row&>(row))) return;
+  }
+}
+
+#endif  // MODDFA_TRANSITION_TABLE_H_
