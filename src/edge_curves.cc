@@ -31,6 +31,7 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
   const double loop_reach = layout.loop_reach;
   const layout_point* const centres = layout.centres.data();
   const double straight = straight_band_radii * radius;
+  const given_rows* const given = layout.given.get();
   lanes target_offset = {0, 0};
   std::int64_t residue = -1;  // (target * b) mod n for the previous target
   std::int64_t previous = -2;
@@ -68,8 +69,10 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
     // The reverse edge exists when some digit leads from the target back;
     // then the edge bends left. A one-way edge bends toward the centre, on
     // the side of the chord where (centre - source) lies.
+    const bool reverse = given != nullptr ? given_row_leads_to(*given, t, k)
+                                          : leads_back(k, residue, n, base);
     const double side =
-        leads_back(k, residue, n, base)
+        reverse
             ? 1
             : one_way_side(chord[1] * source_offset[0] - chord[0] * source_offset[1], straight,
                            length_squared);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -204,4 +207,47 @@ void build_class_row(const minimal_automaton& automaton, std::string_view alphab
     }
   }
   row->transitions.count = count;
+}
+
+residue_automaton make_class_automaton(const minimal_automaton& automaton,
+                                       std::string_view alphabet) {
+  auto rows = std::make_shared<given_rows>();
+  const auto row = std::make_unique<class_row>();
+  // Offsets first: the text may move while it grows.
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  rows->starts.push_back(0);
+  std::int32_t widest = 0;
+  for (std::int32_t c = 0; c < automaton.class_count; ++c) {
+    build_class_row(automaton, alphabet, c, row.get());
+    const transition_row& transitions = row->transitions;
+    for (std::int32_t i = 0; i < transitions.count; ++i) {
+      const std::string_view label = transitions.labels[i].label;
+      spans.emplace_back(rows->text.size(), label.size());
+      rows->text += label;
+      rows->labels.push_back({transitions.labels[i].target, {}});
+    }
+    widest = std::max(widest, transitions.count);
+    rows->starts.push_back(static_cast<std::int32_t>(rows->labels.size()));
+  }
+  for (std::int32_t c = 0; c < automaton.class_count; ++c) {
+    std::string name;
+    for (const std::int32_t k : class_members(automaton, c)) {
+      if (!name.empty()) name += ',';
+      name += std::to_string(k);
+    }
+    rows->names.push_back(std::move(name));
+  }
+  std::set<std::string_view> distinct;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    rows->labels[i].label = std::string_view(rows->text).substr(spans[i].first, spans[i].second);
+    distinct.insert(rows->labels[i].label);
+  }
+  residue_automaton classes;
+  classes.coset_size = automaton.class_count;
+  classes.base = automaton.base;
+  classes.width = widest;
+  classes.inverse_coset_size = 1.0 / automaton.class_count;
+  classes.labels.assign(distinct.begin(), distinct.end());
+  classes.rows = std::move(rows);
+  return classes;
 }

@@ -71,6 +71,12 @@ struct class_row {
 void build_class_row(const minimal_automaton& automaton, std::string_view alphabet, std::int32_t c,
                      class_row* row);
 
+// The classes as an automaton of class_count states with given rows, which
+// the layout draws as it draws the residues'.
+// REQUIRES: alphabet holds at least `base` symbols.
+residue_automaton make_class_automaton(const minimal_automaton& automaton,
+                                       std::string_view alphabet);
+
 // The residues of class c.
 inline std::span<const std::int32_t> class_members(const minimal_automaton& automaton,
                                                    std::int32_t c) {

@@ -27,6 +27,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 // Sizes in millimetres.
 constexpr double node_radius_mm = 3.5;
 constexpr double accepting_gap_mm = 0.6;
+constexpr double name_margin_mm = 0.8;  // between a state's name and its circle
 constexpr double node_gap_mm = 1.5;  // least free space between two circles
 constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;  // the width aimed at
@@ -124,8 +125,18 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   const std::int32_t n = params.coset_size;
   layout.coset_size = n;
   layout.base = params.base;
+  layout.given = automaton.rows;
   layout.node_radius = node_radius_mm;
-  layout.accepting_radius = node_radius_mm + accepting_gap_mm;
+  // Named states (the minimal automaton's classes) grow, all alike, to
+  // hold the longest name with the room a number has in its circle.
+  if (automaton.rows) {
+    for (const std::string& name : automaton.rows->names) {
+      const double half_width = 0.5 * text_width(readable_byte_widths_mm, name);
+      layout.node_radius = std::max(
+          layout.node_radius, std::hypot(half_width, 0.5 * label_em_mm) + name_margin_mm);
+    }
+  }
+  layout.accepting_radius = layout.node_radius + accepting_gap_mm;
   layout.accepting = params.accepting;
   layout.zero_alone = only_zero_accepts(params.accepting);
   layout.placed = true;
@@ -143,7 +154,7 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   if (params.width_mm > 0) width = params.width_mm;
   if (params.height_mm > 0) height = params.height_mm;
   const double smallest = least_unit(layout);
-  if (std::int64_t{n} * automaton.width > max_searched_edges) {
+  if (transition_count(automaton) > max_searched_edges) {
     layout.placed = false;
     bound_by_circle(automaton, &layout);
     // Up to grid_coset_size states keep to an article's line by default,

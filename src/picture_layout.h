@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -89,6 +90,9 @@ struct picture_layout {
   layout_point circle_centre;
   std::int32_t base = 0;
   double inverse_coset_size = 0;
+  // The automaton's rows where they are given (the minimal automaton's):
+  // whether an edge has a reverse is then looked up, not computed.
+  std::shared_ptr<const given_rows> given;
   // Up to grid_coset_size states: every centre. Beyond: the directions of
   // angles 2*pi*j*m/n for m = 1, 2^11, 2^22 and j < 2^11, which compose to
   // any state's direction in two complex products (no trigonometry per

@@ -19,7 +19,29 @@ residue_automaton make_residue_automaton(const run_parameters& params) {
   return automaton;
 }
 
+std::int64_t transition_count(const residue_automaton& automaton) {
+  if (automaton.rows) return static_cast<std::int64_t>(automaton.rows->labels.size());
+  return std::int64_t{automaton.coset_size} * automaton.width;
+}
+
+bool given_row_leads_to(const given_rows& rows, std::int32_t t, std::int32_t k) {
+  const auto first = rows.labels.begin() + rows.starts[static_cast<std::size_t>(t)];
+  const auto last = rows.labels.begin() + rows.starts[static_cast<std::size_t>(t) + 1];
+  const auto at = std::lower_bound(
+      first, last, k, [](const transition_label& label, std::int32_t v) { return label.target < v; });
+  return at != last && at->target == k;
+}
+
 void build_transition_row(const residue_automaton& automaton, std::int32_t k, transition_row* row) {
+  if (automaton.rows) {
+    const given_rows& given = *automaton.rows;
+    const auto first = static_cast<std::size_t>(given.starts[static_cast<std::size_t>(k)]);
+    const auto last = static_cast<std::size_t>(given.starts[static_cast<std::size_t>(k) + 1]);
+    std::copy(given.labels.begin() + static_cast<std::ptrdiff_t>(first),
+              given.labels.begin() + static_cast<std::ptrdiff_t>(last), row->labels);
+    row->count = static_cast<std::int32_t>(last - first);
+    return;
+  }
   const std::int64_t n = automaton.coset_size;
   const std::int64_t width = automaton.width;
   // The target of digit 0; digit d reaches (first + d) mod n.

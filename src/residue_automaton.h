@@ -12,11 +12,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "run_parameters.h"
+
+// One label of a row: the digits from the row's source state to `target`.
+struct transition_label {
+  std::int32_t target;
+  std::string_view label;  // points into the residue_automaton's labels
+};
+
+// An automaton's rows as given, not computed: the minimal automaton's
+// classes, whose targets follow no arithmetic. Row k is labels[starts[k]
+// .. starts[k + 1] - 1], in ascending target order; the labels point into
+// `text`.
+struct given_rows {
+  std::vector<std::int32_t> starts;
+  std::vector<transition_label> labels;
+  std::string text;
+  // Each state's name, where it is not its number: a class's residues
+  // joined by commas.
+  std::vector<std::string> names;
+};
 
 struct residue_automaton {
   std::int32_t coset_size = 0;
@@ -24,15 +44,20 @@ struct residue_automaton {
   std::int32_t width = 0;         // min(n, b), the number of labels
   double inverse_coset_size = 0;  // 1.0 / n, to find (k * b) mod n without a division
   // labels[j] lists, in ascending order and separated by ",", the symbols of
-  // the digits d < b with d mod n == j; j < min(n, b).
+  // the digits d < b with d mod n == j; j < min(n, b). With given rows,
+  // every distinct label of theirs, for the layout to measure.
   std::vector<std::string> labels;
+  // The rows, where they are given (the states are then 0 .. coset_size -
+  // 1 of that automaton); null for the residues' own.
+  std::shared_ptr<const given_rows> rows;
 };
 
-// One label of a row: the digits from the row's source state to `target`.
-struct transition_label {
-  std::int32_t target;
-  std::string_view label;  // points into the residue_automaton's labels
-};
+// The number of loops and edges.
+std::int64_t transition_count(const residue_automaton& automaton);
+
+// Whether given row t has an edge to k.
+// REQUIRES: 0 <= k, t < the rows' state count
+bool given_row_leads_to(const given_rows& rows, std::int32_t t, std::int32_t k);
 
 // A row has at most min(n, b) labels, and the checks leave b <= 255: an
 // alphabet has no more distinct non-zero bytes.

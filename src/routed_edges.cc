@@ -26,7 +26,8 @@ bool route_transition_row(const residue_automaton& automaton, std::int32_t k,
     previous = t;
     edge_route route = edge_route::loop;
     if (t != k) {
-      if (leads_back(k, residue, n, b)) {
+      if (automaton.rows ? given_row_leads_to(*automaton.rows, static_cast<std::int32_t>(t), k)
+                         : leads_back(k, residue, n, b)) {
         route = edge_route::left;
       } else {
         std::int64_t ahead = t - k;
