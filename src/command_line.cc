@@ -175,6 +175,7 @@ bool check_options_fit_format(const scanned_arguments& scan, const picture_forma
   }
   if (refused == nullptr) return true;
   failure->option = refused;
+  failure->format = &format;
   return fail(failure, failed_check::option_needs_format, scan.first_typed[refused_index]);
 }
 

@@ -83,7 +83,9 @@ void write_failure(output_stream* err, std::string_view invocation_name,
       put_text(err, " is for the formats ");
       put_format_names_with(err, failure.option->formats);
       put_text(err, "; ");
-      put_text(err, failure.option->refusal);
+      put_text(err, failure.option->format_refusal != nullptr
+                        ? failure.format->*failure.option->format_refusal
+                        : failure.option->refusal);
       break;
     case failed_check::missing_residues:
       put_text(err, failure.entry);

@@ -65,8 +65,6 @@ failed_check take_accept(std::string_view value, option_values* values) {
   return failed_check::none;
 }
 
-constexpr std::string_view scaled_by_unitlength = "a GasTeX picture is scaled by \\unitlength";
-
 constexpr command_option options[] = {
     {.long_name = "--format",
      .short_name = "-f",
@@ -87,7 +85,7 @@ constexpr command_option options[] = {
      .take = take_width,
      .missing_value = failed_check::missing_length,
      .formats = &picture_format::sized,
-     .refusal = scaled_by_unitlength},
+     .format_refusal = &picture_format::size_refusal},
     {.long_name = "--height",
      .value_name = "LENGTH",
      .help = "the same for the height: --height=6cm fits a slide",

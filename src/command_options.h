@@ -44,8 +44,11 @@ struct command_option {
   // The formats that take the option: those whose flag this names is set;
   // null for every format. A format that does not take it fails the run.
   bool picture_format::*formats = nullptr;
-  // Why the other formats do not take it, the end of that failure's message.
+  // Why the other formats do not take it, the end of that failure's
+  // message: the same for every format, or where each format has its own
+  // reason, the field of the format's line that gives it.
   std::string_view refusal = {};
+  std::string_view picture_format::*format_refusal = nullptr;
   // Whether --help lists the formats below the description.
   bool lists_formats = false;
 };

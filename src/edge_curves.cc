@@ -69,13 +69,12 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
     // The reverse edge exists when some digit leads from the target back;
     // then the edge bends left. A one-way edge bends toward the centre, on
     // the side of the chord where (centre - source) lies.
-    const bool reverse = given != nullptr ? given_row_leads_to(*given, t, k)
-                                          : leads_back(k, residue, n, base);
+    const bool reverse =
+        given != nullptr ? given_row_leads_to(*given, t, k) : leads_back(k, residue, n, base);
     const double side =
-        reverse
-            ? 1
-            : one_way_side(chord[1] * source_offset[0] - chord[0] * source_offset[1], straight,
-                           length_squared);
+        reverse ? 1
+                : one_way_side(chord[1] * source_offset[0] - chord[0] * source_offset[1], straight,
+                               length_squared);
     const double target_radius = zero_alone ? (t == 0 ? accepting_radius : node_radius)
                                  : is_accepting(layout.accepting, t) ? accepting_radius
                                                                      : node_radius;

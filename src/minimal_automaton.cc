@@ -47,16 +47,14 @@ ranks rank_pairs(const ranks& first, const ranks& second, std::int32_t bound) {
 
 // The least d dividing n whose shift maps the pattern onto itself.
 std::int32_t least_period(const std::vector<std::uint8_t>& pattern) {
-  const auto n = static_cast<std::int32_t>(pattern.size());
-  for (std::int32_t d = 1; d < n; ++d) {
+  const std::size_t n = pattern.size();
+  for (std::size_t d = 1; d < n; ++d) {
     if (n % d != 0) continue;
     bool periodic = true;
-    for (std::int32_t x = 0; x + d < n && periodic; ++x) {
-      periodic = pattern[static_cast<std::size_t>(x)] == pattern[static_cast<std::size_t>(x + d)];
-    }
-    if (periodic) return d;
+    for (std::size_t x = 0; x + d < n && periodic; ++x) periodic = pattern[x] == pattern[x + d];
+    if (periodic) return static_cast<std::int32_t>(d);
   }
-  return n;
+  return static_cast<std::int32_t>(n);
 }
 
 // Ranks of the pattern's circular windows of one length at every start,

@@ -23,8 +23,10 @@ struct picture_format {
   // Whether --standalone wraps the picture in a document; a format without
   // fragments writes the same text either way.
   bool has_standalone;
-  // Whether --width and --height apply: the formats drawn from the layout.
+  // Whether --width and --height apply: the formats drawn from the layout;
+  // and, where they do not, why.
   bool sized;
+  std::string_view size_refusal = {};
 };
 
 // Every format, the default first.

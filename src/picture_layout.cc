@@ -28,7 +28,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr double node_radius_mm = 3.5;
 constexpr double accepting_gap_mm = 0.6;
 constexpr double name_margin_mm = 0.8;  // between a state's name and its circle
-constexpr double node_gap_mm = 1.5;  // least free space between two circles
+constexpr double node_gap_mm = 1.5;     // least free space between two circles
 constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;  // the width aimed at
 constexpr double start_length_mm = 6;
@@ -132,8 +132,8 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   if (automaton.rows) {
     for (const std::string& name : automaton.rows->names) {
       const double half_width = 0.5 * text_width(readable_byte_widths_mm, name);
-      layout.node_radius = std::max(
-          layout.node_radius, std::hypot(half_width, 0.5 * label_em_mm) + name_margin_mm);
+      layout.node_radius =
+          std::max(layout.node_radius, std::hypot(half_width, 0.5 * label_em_mm) + name_margin_mm);
     }
   }
   layout.accepting_radius = layout.node_radius + accepting_gap_mm;

@@ -28,7 +28,8 @@ bool given_row_leads_to(const given_rows& rows, std::int32_t t, std::int32_t k) 
   const auto first = rows.labels.begin() + rows.starts[static_cast<std::size_t>(t)];
   const auto last = rows.labels.begin() + rows.starts[static_cast<std::size_t>(t) + 1];
   const auto at = std::lower_bound(
-      first, last, k, [](const transition_label& label, std::int32_t v) { return label.target < v; });
+      first, last, k,
+      [](const transition_label& label, std::int32_t v) { return label.target < v; });
   return at != last && at->target == k;
 }
 

@@ -94,11 +94,11 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
     drawn.loop = edge.source == edge.target;
     drawn.reverse =
         !drawn.loop &&
-        (layout->given ? given_row_leads_to(*layout->given, edge.target, edge.source)
-                       : leads_back(edge.source,
-                                    times_base_mod(edge.target, layout->base, n,
-                                                   layout->inverse_coset_size),
-                                    n, layout->base));
+        (layout->given
+             ? given_row_leads_to(*layout->given, edge.target, edge.source)
+             : leads_back(edge.source,
+                          times_base_mod(edge.target, layout->base, n, layout->inverse_coset_size),
+                          n, layout->base));
     if (!drawn.loop && !drawn.reverse) {
       const layout_point source = state.node_centres[static_cast<std::size_t>(edge.source)];
       const layout_point chord =

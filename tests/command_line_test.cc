@@ -203,19 +203,23 @@ TEST(CommandLine, OptionFailures) {
   FailureTest({"t", "--standalone=yes", "3"},
               "t ERROR: no value allowed in --standalone=yes\n" + help_hint);
   FailureTest({"t", "3", "--format"},
-              "t ERROR: --format needs a format: gastex, tikz, dot or svg\n");
+              "t ERROR: --format needs a format: gastex, tikz, dot, svg, table or markdown\n");
   FailureTest({"t", "--format=", "3"},
-              "t ERROR: --format needs a format: gastex, tikz, dot or svg\n");
-  FailureTest({"t", "-f"}, "t ERROR: -f needs a format: gastex, tikz, dot or svg\n");
-  FailureTest({"t", "-f", "-s", "3"}, "t ERROR: -f needs a format: gastex, tikz, dot or svg\n");
+              "t ERROR: --format needs a format: gastex, tikz, dot, svg, table or markdown\n");
+  FailureTest({"t", "-f"},
+              "t ERROR: -f needs a format: gastex, tikz, dot, svg, table or markdown\n");
+  FailureTest({"t", "-f", "-s", "3"},
+              "t ERROR: -f needs a format: gastex, tikz, dot, svg, table or markdown\n");
   FailureTest({"t", "--format=GasTeX", "3"},
-              "t ERROR: unknown format GasTeX; the formats are gastex, tikz, dot or svg\n");
+              "t ERROR: unknown format GasTeX; the formats are gastex, tikz, dot, svg, table or "
+              "markdown\n");
   // Option errors come before the checks of the operands, and the first
   // one is reported.
   FailureTest({"t", "-1", "--bogus", "--format=x"},
               "t ERROR: unknown option --bogus\n" + help_hint);
-  FailureTest({"t", "--format=x", "--version"},
-              "t ERROR: unknown format x; the formats are gastex, tikz, dot or svg\n");
+  FailureTest(
+      {"t", "--format=x", "--version"},
+      "t ERROR: unknown format x; the formats are gastex, tikz, dot, svg, table or markdown\n");
 }
 
 const std::string length_hint =
@@ -247,6 +251,11 @@ TEST(CommandLine, SizeFailures) {
               "t ERROR: --width" + gastex_error);
   FailureTest({"t", "-f", "tikz", "--width=8cm", "-1"}, "t ERROR: -1 is not a coset size\n");
   FailureTest({"t", "--width=8cm", "-1"}, "t ERROR: --width" + gastex_error);
+  // A table has no size at all.
+  for (const char* format : {"--format=table", "--format=markdown"}) {
+    FailureTest({"t", format, "--width=8cm", "3"},
+                "t ERROR: --width is for the formats tikz, dot and svg; a table has no size\n");
+  }
   // Every occurrence is checked as it is read: the first failure counts,
   // even where a later valid one follows.
   FailureTest({"t", "--format=tikz", "--width=5", "--width=5cm", "3"}, "t ERROR: 5" + length_hint);

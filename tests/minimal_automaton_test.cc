@@ -37,7 +37,9 @@ partition moore_classes(std::int32_t n, std::int32_t b, const residues& acceptin
   }
   const std::set<std::int32_t> accepts(accepting.begin(), accepting.end());
   std::vector<std::int32_t> block(static_cast<std::size_t>(n));
-  for (std::int32_t k = 0; k < n; ++k) block[static_cast<std::size_t>(k)] = accepts.count(k);
+  for (std::int32_t k = 0; k < n; ++k) {
+    block[static_cast<std::size_t>(k)] = accepts.count(k) == 1 ? 1 : 0;
+  }
   std::size_t blocks = 0;
   while (true) {
     std::map<std::vector<std::int32_t>, std::int32_t> numbers;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string formats = "gastex, tikz, dot or svg\n";
+const std::string formats = "gastex, tikz, dot, svg, table or markdown\n";
 const std::string help_hint = "Try 't --help' for more information.\n";
 
 struct option_case {

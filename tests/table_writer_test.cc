@@ -2,6 +2,8 @@
 // as the definition does (or, for --minimal, the class that holds it), with
 // the start and accepting marks; and pdflatex, xelatex and lualatex must
 // typeset the LaTeX table with any alphabet.
+#include "table_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "markdown_writer.h"
 #include "test_support.h"
 #include "tex_support.h"
 
@@ -120,32 +123,31 @@ read_table read_markdown(const std::string& text) {
 
 struct table_format {
   std::string name;
+  picture_notes (*write)(output_stream*, const run_parameters&);
   read_table (*read)(const std::string&);
   std::string start;      // the marks of a start state that accepts
   std::string accepting;  // of another state that accepts
 };
 
 const table_format table_formats[] = {
-    {"table", read_latex, "$\\rightarrow\\ast$", "$\\ast$"},
-    {"markdown", read_markdown, "→\\*", "\\*"},
+    {"table", write_latex_table, read_latex, "$\\rightarrow\\ast$", "$\\ast$"},
+    {"markdown", write_markdown_table, read_markdown, "→\\*", "\\*"},
 };
 
-// Reads the table of `args` back: every residue's row, or every class's,
-// gives the targets of the definition.
+// The table's text, of the minimal automaton or not.
+std::string table_text(const table_format& format, run_parameters params, bool minimal) {
+  params.minimal = minimal;
+  return written([&](output_stream* out) { format.write(out, params); });
+}
+
+// Reads the table back: every residue's row, or every class's, gives the
+// targets of the definition.
 void ExpectTableOfDefinition(const table_format& format, std::int32_t n, std::int32_t b,
                              bool minimal) {
-  std::vector<std::string> args = {"--format=" + format.name};
-  if (minimal) args.push_back("--minimal");
-  args.push_back(std::to_string(n));
-  args.push_back(std::to_string(b));
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
-  args.push_back(alphabet);
   SCOPED_TRACE(format.name + " " + std::to_string(n) + " " + std::to_string(b) +
                (minimal ? " minimal" : ""));
-  const run_outcome run = run_moddfa_binary(args);
-  ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(run.err, "");
-  const read_table table = format.read(run.out);
+  const read_table table = format.read(table_text(format, parameters(n, b, alphabet), minimal));
   ASSERT_EQ(table.header.size(), static_cast<std::size_t>(b));
   for (std::int32_t d = 0; d < b; ++d) {
     EXPECT_EQ(table.header[static_cast<std::size_t>(d)],
@@ -200,7 +202,7 @@ TEST(TransitionTable, RowsReadBackAsTheDefinitionsTransitions) {
 // The exercise of the issue that asked for the tables: binary numbers
 // divisible by 4 take three states.
 TEST(TransitionTable, MinimalTableOfFour) {
-  EXPECT_EQ(run_moddfa_binary({"--format=markdown", "--minimal", "4"}).out,
+  EXPECT_EQ(table_text(table_formats[1], parameters(4, 2), true),
             lines({"| | state | 0 | 1 |", "|:-:|--:|:-:|:-:|", "| →\\* | 0 | 0 | 1,3 |",
                    "| | 1,3 | 2 | 1,3 |", "| | 2 | 0 | 1,3 |"}));
 }
@@ -248,18 +250,15 @@ TEST(TableTypeset, EveryEngineTypesetsTheTable) {
   }
   const std::string directory = make_temporary_directory();
   const std::string alphabet = "#$%&_{}~^\\ ,<>|\"'`\x01\x7f\xe9\xa0";
-  const std::string b = std::to_string(alphabet.size());
-  const run_outcome standalone =
-      run_moddfa_binary({"--format=table", "-s", "--minimal", "12", b, alphabet});
-  ASSERT_EQ(standalone.status, 0) << standalone.err;
-  const run_outcome classes =
-      run_moddfa_binary({"--format=markdown", "--minimal", "12", b, alphabet});
+  const run_parameters twelve = parameters(12, static_cast<int>(alphabet.size()), alphabet, true);
+  const std::string standalone = table_text(table_formats[0], twelve, true);
+  const std::string classes = table_text(table_formats[1], twelve, true);
   const run_outcome fragment = run_moddfa_binary({"--format=table", "4", "2"});
   ASSERT_EQ(fragment.status, 0) << fragment.err;
   std::vector<tex_run> runs;
   for (const char* engine : {"pdflatex", "xelatex", "lualatex"}) {
     const std::string job = std::string(engine) + "-table";
-    write_file(directory + "/" + job + ".tex", standalone.out);
+    write_file(directory + "/" + job + ".tex", standalone);
     runs.push_back({engine, job});
   }
   write_file(directory + "/table.tex", fragment.out);
@@ -281,7 +280,7 @@ TEST(TableTypeset, EveryEngineTypesetsTheTable) {
       EXPECT_NE(text.find("→"), std::string::npos) << text;
     } else {
       // Every class's name, as the Markdown table has them.
-      for (const read_row& row : read_markdown(classes.out).rows) {
+      for (const read_row& row : read_markdown(classes).rows) {
         EXPECT_NE(text.find(row.name), std::string::npos) << run.job << ": " << row.name << "\n"
                                                           << text;
       }
