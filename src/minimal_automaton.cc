@@ -162,8 +162,7 @@ minimal_automaton make_minimal_automaton(std::int32_t n, std::int32_t b,
 }
 
 minimal_automaton make_minimal_automaton(const run_parameters& params) {
-  static constexpr std::int32_t only_zero[] = {0};
-  return make_minimal_automaton(params.coset_size, params.base, only_zero);
+  return make_minimal_automaton(params.coset_size, params.base, params.accepting);
 }
 
 bool is_already_minimal(const minimal_automaton& automaton) {

@@ -43,10 +43,10 @@ struct command_line_failure {
   failed_check check = failed_check::none;
   std::string_view entry;  // the text quoted by the message, as typed
   // For option_needs_format: the option, whose table line names the
-  // formats that take it and why the others do not, and the format.
+  // formats that take it and why the others do not, and the format chosen.
   const command_option* option = nullptr;
-  std::int32_t number = 0;                 // see the checks
-  const picture_format* format = nullptr;  // and the format chosen
+  const picture_format* format = nullptr;
+  std::int32_t number = 0;  // see the checks
 };
 
 enum class requested_action { draw, show_help, show_version };

@@ -1,11 +1,14 @@
 #include "transition_table.h"
 
+#include "accepting_states.h"
+
 transition_table make_transition_table(const run_parameters& params) {
   transition_table table;
   table.base = params.base;
   table.alphabet = params.alphabet;
   table.coset_size = params.coset_size;
   table.states = params.coset_size;
+  table.accepting = params.accepting;
   if (params.coset_size == 0) return table;
   table.inverse_coset_size = 1.0 / params.coset_size;
   if (params.minimal) {
@@ -22,7 +25,7 @@ transition_table make_transition_table(const run_parameters& params) {
 
 bool table_state_accepts(const transition_table& table, std::int32_t state) {
   if (table.merged) return table.minimal.accepting[static_cast<std::size_t>(state)] != 0;
-  return state == 0;
+  return is_accepting(table.accepting, state);
 }
 
 void put_state_name(output_stream* out, const transition_table& table, std::int32_t state) {

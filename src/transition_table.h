@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "minimal_automaton.h"
 #include "output_stream.h"
@@ -22,6 +23,7 @@ struct transition_table {
   // Of the residue automaton: its size and 1/n, for the rows.
   std::int32_t coset_size = 0;
   double inverse_coset_size = 0;
+  std::vector<std::int32_t> accepting;  // ascending
   // Of the minimal automaton, where one was asked for and it merges
   // states; otherwise the rows are the residues themselves.
   bool merged = false;

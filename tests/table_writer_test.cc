@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -125,13 +126,14 @@ struct table_format {
   std::string name;
   picture_notes (*write)(output_stream*, const run_parameters&);
   read_table (*read)(const std::string&);
-  std::string start;      // the marks of a start state that accepts
-  std::string accepting;  // of another state that accepts
+  std::string start;       // the marks of a start state that accepts
+  std::string accepting;   // of another state that accepts
+  std::string start_only;  // of a start state that does not
 };
 
 const table_format table_formats[] = {
-    {"table", write_latex_table, read_latex, "$\\rightarrow\\ast$", "$\\ast$"},
-    {"markdown", write_markdown_table, read_markdown, "→\\*", "\\*"},
+    {"table", write_latex_table, read_latex, "$\\rightarrow\\ast$", "$\\ast$", "$\\rightarrow$"},
+    {"markdown", write_markdown_table, read_markdown, "→\\*", "\\*", "→"},
 };
 
 // The table's text, of the minimal automaton or not.
@@ -143,11 +145,13 @@ std::string table_text(const table_format& format, run_parameters params, bool m
 // Reads the table back: every residue's row, or every class's, gives the
 // targets of the definition.
 void ExpectTableOfDefinition(const table_format& format, std::int32_t n, std::int32_t b,
-                             bool minimal) {
+                             const std::vector<std::int32_t>& accepting, bool minimal) {
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
-  SCOPED_TRACE(format.name + " " + std::to_string(n) + " " + std::to_string(b) +
-               (minimal ? " minimal" : ""));
-  const read_table table = format.read(table_text(format, parameters(n, b, alphabet), minimal));
+  SCOPED_TRACE(format.name + " " + std::to_string(n) + " " + std::to_string(b) + ", " +
+               std::to_string(accepting.size()) + " accepting" + (minimal ? ", minimal" : ""));
+  run_parameters params = parameters(n, b, alphabet);
+  params.accepting = accepting;
+  const read_table table = format.read(table_text(format, params, minimal));
   ASSERT_EQ(table.header.size(), static_cast<std::size_t>(b));
   for (std::int32_t d = 0; d < b; ++d) {
     EXPECT_EQ(table.header[static_cast<std::size_t>(d)],
@@ -184,8 +188,15 @@ void ExpectTableOfDefinition(const table_format& format, std::int32_t n, std::in
             << "row " << row.name << ", digit " << d;
       }
     }
+    // Every member accepts as the row's mark says.
     const bool start = class_name[0] == row.name;
-    EXPECT_EQ(row.marks, start ? format.start : "") << row.name;
+    for (const std::string& member : members) {
+      const bool accepts =
+          std::find(accepting.begin(), accepting.end(), std::stoi(member)) != accepting.end();
+      EXPECT_EQ(row.marks, start ? (accepts ? format.start : format.start_only)
+                                 : (accepts ? format.accepting : ""))
+          << row.name;
+    }
   }
 }
 
@@ -193,8 +204,13 @@ TEST(TransitionTable, RowsReadBackAsTheDefinitionsTransitions) {
   for (const table_format& format : table_formats) {
     for (const auto& [n, b] :
          {std::pair{1, 2}, {3, 2}, {4, 2}, {12, 10}, {7, 3}, {5, 1}, {6, 26}, {16, 4}, {30, 6}}) {
-      ExpectTableOfDefinition(format, n, b, false);
-      ExpectTableOfDefinition(format, n, b, true);
+      std::vector<std::vector<std::int32_t>> sets = {{0}, {}};
+      if (n > 3) sets.push_back({1, 3});
+      if (n > 5) sets.push_back({0, 2, 5});
+      for (const std::vector<std::int32_t>& accepting : sets) {
+        ExpectTableOfDefinition(format, n, b, accepting, false);
+        ExpectTableOfDefinition(format, n, b, accepting, true);
+      }
     }
   }
 }
