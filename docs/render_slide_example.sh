@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders a beamer slide holding one TikZ picture to a PNG for the README,
-# the way a reader would make it: `moddfa --format=tikz --height=6cm`,
+# the way a reader would make it: `moddfa --format=tikz --height=6cm
+# --font-size=11` (the slide's body text is 11 pt),
 # \input into a frame under its title, by pdflatex, then pdftoppm. Needs
 # TeX Live with beamer and TikZ (Debian: texlive-latex-recommended,
 # texlive-pictures) and poppler-utils.
@@ -17,7 +18,7 @@ dpi=100
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$binary" --format=tikz --height=6cm "$@" >"$work/automaton.tex"
+"$binary" --format=tikz --height=6cm --font-size=11 "$@" >"$work/automaton.tex"
 cat >"$work/slides.tex" <<'TEX'
 \documentclass{beamer}
 \usepackage{tikz}

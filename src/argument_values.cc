@@ -30,6 +30,45 @@ converted_number convert_number(std::string_view text) {
   return {true, static_cast<std::int32_t>(value)};
 }
 
+namespace {
+
+// Digits with at most one point: no sign, exponent or other spelling; -1
+// for any other text. Read by hand rather than by from_chars, which the
+// WebAssembly build's C++ library lacks for doubles: the digits as an
+// integer, the point as a power of ten. Up to 15 significant digits both
+// are exact, so the one division rounds correctly; further digits lie far
+// below what a picture can show.
+double convert_decimal(std::string_view number) {
+  std::size_t points = 0;
+  std::size_t digits = 0;
+  std::uint64_t significand = 0;
+  int significant = 0;
+  int scale = 0;  // the value is significand * 10^scale
+  for (const char c : number) {
+    if (c == '.') {
+      ++points;
+      continue;
+    }
+    if (c < '0' || c > '9') return -1;
+    ++digits;
+    if (significant < 15) {
+      significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
+      if (significand > 0) ++significant;
+      if (points > 0) --scale;
+    } else if (points == 0) {
+      ++scale;
+    }
+  }
+  if (digits == 0 || points > 1) return -1;
+  double value = static_cast<double>(significand);
+  for (; scale > 0; --scale) value *= 10;
+  double divisor = 1;
+  for (; scale < 0; ++scale) divisor *= 10;
+  return value / divisor;
+}
+
+}  // namespace
+
 double convert_length(std::string_view text) {
   struct unit {
     std::string_view name;
@@ -38,43 +77,15 @@ double convert_length(std::string_view text) {
   static constexpr unit units[] = {{"mm", 1}, {"cm", 10}, {"in", 25.4}, {"pt", 25.4 / 72.27}};
   for (const unit& u : units) {
     if (text.size() <= u.name.size() || !text.ends_with(u.name)) continue;
-    const std::string_view number = text.substr(0, text.size() - u.name.size());
-    // Digits with at most one point: no sign, exponent or other spelling.
-    // Read by hand rather than by from_chars, which the WebAssembly build's
-    // C++ library lacks for doubles: the digits as an integer, the point as
-    // a power of ten. Up to 15 significant digits both are exact, so the
-    // one division rounds correctly; further digits lie far below what a
-    // picture can show.
-    std::size_t points = 0;
-    std::size_t digits = 0;
-    std::uint64_t significand = 0;
-    int significant = 0;
-    int scale = 0;  // the value is significand * 10^scale
-    for (const char c : number) {
-      if (c == '.') {
-        ++points;
-        continue;
-      }
-      if (c < '0' || c > '9') return 0;
-      ++digits;
-      if (significant < 15) {
-        significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
-        if (significand > 0) ++significant;
-        if (points > 0) --scale;
-      } else if (points == 0) {
-        ++scale;
-      }
-    }
-    if (digits == 0 || points > 1) return 0;
-    double value = static_cast<double>(significand);
-    for (; scale > 0; --scale) value *= 10;
-    double divisor = 1;
-    for (; scale < 0; ++scale) divisor *= 10;
-    value /= divisor;
-    const double mm = value * u.mm;
+    const double mm = convert_decimal(text.substr(0, text.size() - u.name.size())) * u.mm;
     // TeX's largest dimension is just under 16384 pt.
     constexpr double largest_mm = 16383 * 25.4 / 72.27;
     return mm > 0 && mm <= largest_mm ? mm : 0;
   }
   return 0;
+}
+
+double convert_font_size(std::string_view text) {
+  const double points = convert_decimal(text);
+  return points >= smallest_font_size_pt && points <= largest_font_size_pt ? points : 0;
 }

@@ -22,4 +22,11 @@ converted_number convert_number(std::string_view text);
 // other text, or a length beyond what TeX can hold (about 5.7 m).
 double convert_length(std::string_view text);
 
+// A font size in points, such as 11 or 10.5: a decimal number (as above,
+// with no unit) from smallest_font_size_pt to largest_font_size_pt; 0 for
+// any other text.
+inline constexpr double smallest_font_size_pt = 6;
+inline constexpr double largest_font_size_pt = 24;
+double convert_font_size(std::string_view text);
+
 #endif  // MODDFA_ARGUMENT_VALUES_H_

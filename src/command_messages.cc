@@ -78,6 +78,14 @@ void write_failure(output_stream* err, std::string_view invocation_name,
       put_text(err, failure.entry);
       put_text(err, " is not a length; give a positive number and mm, cm, in or pt, such as 6cm");
       break;
+    case failed_check::missing_font_size:
+      put_text(err, failure.entry);
+      put_text(err, " needs a size: a number of points from 6 to 24, such as 11");
+      break;
+    case failed_check::bad_font_size:
+      put_text(err, failure.entry);
+      put_text(err, " is not a font size; give a number of points from 6 to 24, such as 11");
+      break;
     case failed_check::option_needs_format:
       put_text(err, failure.entry);
       put_text(err, " is for the formats ");

@@ -65,6 +65,13 @@ failed_check take_accept(std::string_view value, option_values* values) {
   return failed_check::none;
 }
 
+failed_check take_font_size(std::string_view value, option_values* values) {
+  const double points = convert_font_size(value);
+  if (points == 0) return failed_check::bad_font_size;
+  values->params.font_size_pt = points;
+  return failed_check::none;
+}
+
 constexpr command_option options[] = {
     {.long_name = "--format",
      .short_name = "-f",
@@ -93,6 +100,14 @@ constexpr command_option options[] = {
      .missing_value = failed_check::missing_length,
      .formats = &picture_format::sized,
      .format_refusal = &picture_format::size_refusal},
+    {.long_name = "--font-size",
+     .value_name = "PT",
+     .help = "set the TikZ, DOT or SVG picture's text at PT points\n"
+             "(6 to 24, default 8), the drawing in proportion",
+     .take = take_font_size,
+     .missing_value = failed_check::missing_font_size,
+     .formats = &picture_format::sized,
+     .format_refusal = &picture_format::font_refusal},
     {.long_name = "--accept",
      .value_name = "R[,R...]",
      .help = "the residues R (0 to N-1) are the accepting states;\n"

@@ -37,6 +37,7 @@ constexpr double periphery_gap_pt = 4;
 struct point_frame {
   double left = 0;
   double bottom = 0;
+  double arrow_length = arrow_length_mm;  // in proportion to the text
 };
 
 char* append_point(char* p, layout_point point, const point_frame& frame) {
@@ -52,15 +53,15 @@ char* append_point(char* p, layout_point point, const point_frame& frame) {
 // first guess from the end tangent, rescaled once by the chord it gives,
 // lands within a few thousandths of a millimetre, and within two hundredths
 // (a twentieth of the line's width) on the shortest, most bent edges.
-layout_curve before_arrowhead(const layout_curve& curve) {
+layout_curve before_arrowhead(const layout_curve& curve, double arrow_length) {
   layout_point tangent = minus(curve.to, curve.control2);
   if (tangent.x == 0 && tangent.y == 0) tangent = minus(curve.to, curve.from);
   const double speed = 3 * std::sqrt(tangent.x * tangent.x + tangent.y * tangent.y);
-  double h = speed > 0 ? arrow_length_mm / speed : 1;
+  double h = speed > 0 ? arrow_length / speed : 1;
   if (h < 1) {
     const layout_point chord = minus(bezier_point(curve, 1 - h), curve.to);
     const double length = std::sqrt(chord.x * chord.x + chord.y * chord.y);
-    if (length > 0) h *= arrow_length_mm / length;
+    if (length > 0) h *= arrow_length / length;
   }
   if (h > 1) h = 1;
   return bezier_before(curve, 1 - h);
@@ -69,7 +70,7 @@ layout_curve before_arrowhead(const layout_curve& curve) {
 // ` pos="e,TIP P0 P1 P2 P3"`: the spline up to the arrowhead, which ends at
 // the curve's end.
 char* append_spline(char* p, const layout_curve& curve, const point_frame& frame) {
-  const layout_curve drawn = before_arrowhead(curve);
+  const layout_curve drawn = before_arrowhead(curve, frame.arrow_length);
   p = append_literal(p, "pos=\"e,");
   p = append_point(p, curve.to, frame);
   *p++ = ' ';
@@ -195,12 +196,20 @@ void write_opening(output_stream* out, const drawing_frame& drawing, const point
   put_inches(out, 2 * drawing.node_radius);
   put_text(out, ", height=");
   put_inches(out, 2 * drawing.node_radius);
+  // Lines in proportion to a text larger or smaller than 8 pt.
+  const auto put_pen = [&] {
+    if (drawing.line_scale == 1) return;
+    put_text(out, ", penwidth=");
+    put_hundredths(out, drawing.line_scale);
+  };
   put_text(out, ", fontname=\"Times\", fontsize=");
   put_hundredths(out, drawing.node_font_size);
+  put_pen();
   put_text(out, "];\n  edge [fontname=\"Times\", fontsize=");
   put_hundredths(out, drawing.label_font_size);
   put_text(out, ", arrowsize=");
-  put_hundredths(out, arrow_size);
+  put_hundredths(out, drawing.line_scale * arrow_size);
+  put_pen();
   put_text(out, "];\n");
 }
 
@@ -354,7 +363,8 @@ void write_transitions(output_stream* out, const picture_drawing& drawing,
 
 picture_notes write_graph(output_stream* out, const run_parameters& params, drawing_mode mode) {
   const picture_drawing drawing = make_picture_drawing(params, mode, routing);
-  const point_frame frame = {drawing.frame.lower_left.x, drawing.frame.lower_left.y};
+  const point_frame frame = {drawing.frame.lower_left.x, drawing.frame.lower_left.y,
+                             drawing.frame.line_scale * arrow_length_mm};
   write_opening(out, drawing.frame, frame);
   for_each_node_batch(
       drawing, [out, &drawing, frame](std::int32_t first, std::int32_t count,

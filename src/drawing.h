@@ -108,6 +108,9 @@ struct drawing_frame {
   // the labels' and the state numbers'.
   double label_font_size = 0;
   double node_font_size = 0;
+  // The lines' width and the arrowheads' size in proportion to the text: 1
+  // at the default 8 pt.
+  double line_scale = 1;
   // The box that holds everything drawn: nodes, curves, labels, start arrow
   // (in routed mode, a box the drawing program's curves stay inside).
   layout_point lower_left;

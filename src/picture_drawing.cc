@@ -7,6 +7,14 @@
 #include "label_search.h"
 #include "routed_edges.h"
 
+void magnify_edge(double m, drawing_edge* edge) {
+  layout_curve& c = edge->curve;
+  c = {times(m, c.from), times(m, c.control1), times(m, c.control2), times(m, c.to)};
+  edge->label_box.centre = times(m, edge->label_box.centre);
+  edge->label_box.half_width *= m;
+  edge->label_box.half_height *= m;
+}
+
 drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing) {
   const std::int64_t n = params.coset_size;
   const std::int64_t edges = n * (n < params.base ? n : params.base);
@@ -35,15 +43,17 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
                : layout.placed              ? drawing_mode::searched
                                             : drawing_mode::rows;
   frame.coset_size = layout.coset_size;
-  frame.node_radius = layout.node_radius;
-  frame.accepting_radius = layout.accepting_radius;
-  frame.arrow_length = arrow_length_mm;
-  frame.label_font_size = label_font_size_pt;
-  frame.node_font_size = node_font_size_pt;
-  frame.lower_left = layout.lower_left;
-  frame.upper_right = layout.upper_right;
-  frame.start_from = layout.start_from;
-  frame.start_to = layout.start_to;
+  const double m = layout.magnification;
+  frame.node_radius = m * layout.node_radius;
+  frame.accepting_radius = m * layout.accepting_radius;
+  frame.arrow_length = m * arrow_length_mm;
+  frame.label_font_size = m * label_font_size_pt;
+  frame.node_font_size = m * node_font_size_pt;
+  frame.line_scale = m;
+  frame.lower_left = times(m, layout.lower_left);
+  frame.upper_right = times(m, layout.upper_right);
+  frame.start_from = times(m, layout.start_from);
+  frame.start_to = times(m, layout.start_to);
   frame.labels_clear = layout.labels_clear;
   if (!params.read_digits.empty() && params.coset_size > 0) {
     drawing.has_run = true;
@@ -62,6 +72,9 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
   }
   if (frame.mode == drawing_mode::searched) {
     drawing.edges = layout.edges;
+    if (m != 1) {
+      for (drawing_edge& edge : drawing.edges) magnify_edge(m, &edge);
+    }
     drawing.row_starts.assign(static_cast<std::size_t>(layout.coset_size) + 1, 0);
     for (const drawing_edge& edge : drawing.edges) {
       ++drawing.row_starts[static_cast<std::size_t>(edge.source) + 1];
@@ -139,6 +152,10 @@ drawing_row unmarked_row(const picture_drawing& drawing, std::int32_t k,
             loop ? loop_direction_degrees(k, drawing.frame.coset_size) : 0};
   }
   layout_transition_row(drawing.layout, k, transitions, &buffer->edges);
+  const double m = drawing.layout.magnification;
+  if (m != 1) {
+    for (std::int32_t i = 0; i < buffer->edges.count; ++i) magnify_edge(m, &buffer->edges.edges[i]);
+  }
   return {k, transitions.count, buffer->edges.edges};
 }
 

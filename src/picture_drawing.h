@@ -63,6 +63,10 @@ drawing_mode choose_drawing_mode(const run_parameters& params, format_routing ro
 picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
                                      format_routing routing, double margin_mm = 0);
 
+// The edge magnified m times about the origin, as the layout's lengths are
+// to the drawing's (picture_layout::magnification).
+void magnify_edge(double m, drawing_edge* edge);
+
 // The most states for_each_node_batch hands over at a time.
 inline constexpr std::int32_t node_batch_size = 256;
 
@@ -88,6 +92,12 @@ void for_each_node_batch(const picture_drawing& drawing, Visit visit) {
   for_each_state_batch(drawing.frame.coset_size, node_batch_size,
                        [&](std::int32_t first, std::int32_t count) {
                          layout_node_centres(drawing.layout, first, count, centres);
+                         const double m = drawing.layout.magnification;
+                         if (m != 1) {
+                           for (std::int32_t j = 0; j < count; ++j) {
+                             centres[j] = times(m, centres[j]);
+                           }
+                         }
                          mark_nodes(drawing, first, count, &cursor, marks);
                          return visit(first, count, static_cast<const layout_point*>(centres),
                                       static_cast<const drawing_node_mark*>(marks));

@@ -20,14 +20,15 @@ picture_notes write_gastex(output_stream* out, const run_parameters& params) {
 
 constexpr picture_format formats[] = {
     {"gastex", "a GasTeX picture fragment (the default)", write_gastex, true, false,
-     "a GasTeX picture is scaled by \\unitlength"},
+     "a GasTeX picture is scaled by \\unitlength",
+     "a GasTeX picture's text is set by the document"},
     {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture, true, true},
     {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph, false, true},
     {"svg", "an SVG image, for web pages and slides", write_svg_picture, false, true},
     {"table", "the transition table as a LaTeX tabular", write_latex_table, true, false,
-     "a table has no size"},
+     "a table has no size", "a table's text is set by the document"},
     {"markdown", "the transition table as a Markdown table", write_markdown_table, false, false,
-     "a table has no size"},
+     "a table has no size", "a Markdown table's text is set by its reader"},
 };
 
 }  // namespace

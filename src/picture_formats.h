@@ -27,6 +27,8 @@ struct picture_format {
   // and, where they do not, why.
   bool sized;
   std::string_view size_refusal = {};
+  // Where --font-size does not apply (the same formats), why.
+  std::string_view font_refusal = {};
 };
 
 // Every format, the default first.

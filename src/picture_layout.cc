@@ -372,7 +372,15 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
 
 picture_layout make_picture_layout(const run_parameters& params,
                                    const residue_automaton& automaton) {
-  picture_layout layout = laid_out_picture(params, automaton);
+  // A larger text is the picture at 8 pt, magnified: laid out for the box
+  // asked, shrunk by as much.
+  const double magnification =
+      params.font_size_pt > 0 ? params.font_size_pt / label_font_size_pt : 1;
+  run_parameters at_8pt = params;
+  at_8pt.width_mm /= magnification;
+  at_8pt.height_mm /= magnification;
+  picture_layout layout = laid_out_picture(at_8pt, automaton);
+  layout.magnification = magnification;
   if (layout.placed) layout.reader = judge_reader_rules(layout);
   return layout;
 }
@@ -387,8 +395,8 @@ picture_notes notes_of(const picture_layout& layout, const run_parameters& param
   // Any size asked allows the largest unit; a picture grown for its labels
   // may be beyond it.
   notes.can_grow = layout.unit < largest_unit(layout.coset_size, true) - 1e-9;
-  notes.width_mm = layout.upper_right.x - layout.lower_left.x;
-  notes.height_mm = layout.upper_right.y - layout.lower_left.y;
+  notes.width_mm = layout.magnification * (layout.upper_right.x - layout.lower_left.x);
+  notes.height_mm = layout.magnification * (layout.upper_right.y - layout.lower_left.y);
   notes.asked_width_mm = params.width_mm;
   notes.asked_height_mm = params.height_mm;
   return notes;

@@ -85,6 +85,10 @@ struct picture_layout {
   std::vector<layout_edge> edges;
   // Where wrapped labels break (see drawing_edge).
   std::vector<std::uint32_t> label_breaks;
+  // The picture is this layout magnified by this much, text included: the
+  // font size asked over the default 8 pt. Every length here is at 8 pt;
+  // the drawing magnifies what it hands out (picture_drawing.h).
+  double magnification = 1;
   // Private to the layout: what layout_row needs for large pictures.
   double circle_radius = 0;
   layout_point circle_centre;

@@ -16,9 +16,10 @@ constexpr double pi = 3.141592653589793;
 constexpr double one_line_apart_em = 1.5;
 constexpr double labels_apart_em = 0.5;
 constexpr double least_end_degrees = 15;
-constexpr double beside_mm = 0.6;  // two lines this near run as one
-constexpr double longest_beside_mm = 3;
-constexpr double off_states_mm = 2;  // near a state lines must meet
+// On the picture drawn:
+constexpr double beside_drawn_mm = 0.6;  // two lines this near run as one
+constexpr double longest_beside_drawn_mm = 3;
+constexpr double off_states_drawn_mm = 2;  // near a state lines must meet
 // Lines are held as pieces of about a millimetre, and walked in quarters
 // of them.
 constexpr double piece_mm = 1;
@@ -112,6 +113,10 @@ struct grid_piece {
 std::int32_t double_lines(const picture_layout& layout, const std::vector<layout_point>& centres) {
   const sampled_lines held = sample_lines(layout, piece_mm);
   const std::size_t count = held.first.size() - 1;
+  // The rules hold on the picture drawn, this layout magnified.
+  const double beside_mm = beside_drawn_mm / layout.magnification;
+  const double longest_beside_mm = longest_beside_drawn_mm / layout.magnification;
+  const double off_states_mm = off_states_drawn_mm / layout.magnification;
   const double reach = off_states_mm + beside_mm;
   const layout_point low = {layout.lower_left.x - reach, layout.lower_left.y - reach};
   const layout_point high = {layout.upper_right.x + reach, layout.upper_right.y + reach};

@@ -21,6 +21,9 @@ struct run_parameters {
   // (the readable formats then keep to an article's line).
   double width_mm = 0;
   double height_mm = 0;
+  // The readable formats' text size in points; 0 for the default, 8. The
+  // picture is drawn in proportion: states, loops, arrowheads and lines.
+  double font_size_pt = 0;
   // The accepting states, ascending, each once, each below n; state 0 is
   // the start whether it accepts or not. Its size is bounded by the
   // argument vector, never by n.

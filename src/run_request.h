@@ -23,6 +23,8 @@ enum class failed_check {
   unknown_format,         // entry: the value
   missing_length,         // entry: the option that needs the value
   bad_length,             // entry: the value
+  missing_font_size,      // entry: the option that needs the value
+  bad_font_size,          // entry: the value
   option_needs_format,    // entry: the option the chosen format does not take
   missing_residues,       // entry: the option that needs the value
   not_a_residue,          // entry: the item of the list that is not a number

@@ -418,7 +418,7 @@ void write_opening(output_stream* out, const drawing_frame& frame, svg_point siz
   put_text(out, " ");
   put_integer(out, size.y);
   put_text(out, "\" stroke-width=\"");
-  put_integer(out, line_width_units);
+  put_integer(out, rounded(line_width_units * frame.line_scale));
   put_text(out,
            "\" font-family=\"Times,'Times New Roman','Nimbus Roman','Liberation Serif',serif\" "
            "font-size=\"");

@@ -181,6 +181,13 @@ void write_opening(output_stream* out, const drawing_frame& frame) {
   // The layout's box, so that the picture is that size even when empty,
   // rather than the box around every curve's control points.
   put_text(out, "mm}");
+  // Lines and arrowheads in proportion to a text larger or smaller than
+  // 8 pt (TikZ's stealth tip grows with the line).
+  if (frame.line_scale != 1) {
+    put_text(out, ",line width=");
+    put_hundredths(out, 0.4 * frame.line_scale);
+    put_text(out, "pt");
+  }
   // Routed edges are drawn by TikZ: bends of 15 degrees and loops, labels
   // beside the curve's middle.
   if (frame.mode == drawing_mode::routed) {

@@ -290,6 +290,36 @@ TEST(CommandLine, Sizes) {
   SizeTest({"t", "--format=tikz", "3", "2", "01", "--width=bad"}, 0, 0);
 }
 
+// A font size: points from 6 to 24, a plain decimal number; 0 where none
+// is given.
+TEST(CommandLine, FontSizes) {
+  const auto font_size = [](const std::vector<std::string>& args) {
+    const std::vector<const char*> argv = argv_of(args);
+    run_request request;
+    command_line_failure failure;
+    EXPECT_TRUE(parse_command_line(static_cast<int>(args.size()), argv.data(), &request, &failure))
+        << ::testing::PrintToString(args);
+    return request.params.font_size_pt;
+  };
+  EXPECT_EQ(font_size({"t", "--format=tikz", "3"}), 0);
+  EXPECT_EQ(font_size({"t", "--format=tikz", "--font-size=11", "3"}), 11);
+  EXPECT_EQ(font_size({"t", "--format=svg", "--font-size", "10.5", "3"}), 10.5);
+  EXPECT_EQ(font_size({"t", "--format=dot", "--font-size=6", "3", "--font-size=24"}), 24);
+  const std::string hint =
+      " is not a font size; give a number of points from 6 to 24, such as 11\n";
+  for (const std::string value :
+       {"5", "5.99", "24.01", "25", "0", "11pt", "-11", "+11", "1e1", "eleven", "11 ", "1.1.1"}) {
+    FailureTest({"t", "--format=tikz", "--font-size=" + value, "3"}, "t ERROR: " + value + hint);
+  }
+  FailureTest({"t", "--format=dot", "--font-size=", "3"},
+              "t ERROR: --font-size needs a size: a number of points from 6 to 24, such as 11\n");
+  // GasTeX sets its labels in the document's font, and refuses it as it
+  // refuses the sizes.
+  FailureTest({"t", "--font-size=11", "3"},
+              "t ERROR: --font-size is for the formats tikz, dot and svg; a GasTeX picture's text "
+              "is set by the document\n");
+}
+
 // Help is shown whatever else comes before or after it up to the alphabet.
 TEST(CommandLine, HelpAndVersion) {
   const run_outcome help = run_in_process({"t", "--help"});

@@ -20,6 +20,7 @@
 #include "dot_geometry.h"
 #include "dot_writer.h"
 #include "layout_rules.h"
+#include "picture_drawing.h"
 #include "picture_layout.h"
 #include "readable_tables.h"
 #include "reader_rules.h"
@@ -450,28 +451,32 @@ constexpr double size_rounding_mm = 0.5 / points_per_mm + 0.001;
 // its own with three decimals.
 constexpr double position_tolerance_mm = 0.01;
 
-// Graphviz drew the layout: the states at their centres with their radii
-// (state 0's outer circle the accepting one), every spline along its
-// layout curve, every arrowhead's tip at the curve's end and its base where
-// the spline stops, every label at its box's centre.
+// Graphviz drew the layout, magnified as the text asks: the states at
+// their centres with their radii (state 0's outer circle the accepting
+// one), every spline along its layout curve, every arrowhead's tip at the
+// curve's end and its base where the spline stops, every label at its
+// box's centre.
 void DrawnAsLaidOut(const graphviz_picture& graphviz, const picture_layout& layout) {
+  const double m = layout.magnification;
   const auto n = static_cast<std::size_t>(layout.coset_size);
   std::vector<layout_point> centres(n);
   layout_node_centres(layout, 0, layout.coset_size, centres.data());
   for (std::size_t k = 0; k < n; ++k) {
-    EXPECT_LT(distance(graphviz.nodes[k].centre, centres[k]), position_tolerance_mm)
+    EXPECT_LT(distance(graphviz.nodes[k].centre, times(m, centres[k])), position_tolerance_mm)
         << "state " << k;
-    EXPECT_NEAR(graphviz.nodes[k].radius, k == 0 ? layout.accepting_radius : layout.node_radius,
-                size_rounding_mm)
+    EXPECT_NEAR(graphviz.nodes[k].radius,
+                m * (k == 0 ? layout.accepting_radius : layout.node_radius), size_rounding_mm)
         << "state " << k;
   }
   ASSERT_EQ(graphviz.edges.size(), layout.edges.size() + 1);
-  const layout_curve start = {layout.start_from, layout.start_from, layout.start_to,
-                              layout.start_to};
+  std::vector<drawing_edge> edges = layout.edges;
+  for (drawing_edge& edge : edges) magnify_edge(m, &edge);
+  const layout_curve start = {times(m, layout.start_from), times(m, layout.start_from),
+                              times(m, layout.start_to), times(m, layout.start_to)};
   for (std::size_t i = 0; i < graphviz.edges.size(); ++i) {
     SCOPED_TRACE("edge " + std::to_string(i));
     const graphviz_edge& drawn = graphviz.edges[i];
-    const layout_curve& curve = i == 0 ? start : layout.edges[i - 1].curve;
+    const layout_curve& curve = i == 0 ? start : edges[i - 1].curve;
     EXPECT_EQ(drawn.source, i == 0 ? -1 : layout.edges[i - 1].source);
     EXPECT_EQ(drawn.target, i == 0 ? 0 : layout.edges[i - 1].target);
     ASSERT_EQ(drawn.spline.size() % 3, 1u);
@@ -489,7 +494,7 @@ void DrawnAsLaidOut(const graphviz_picture& graphviz, const picture_layout& layo
     EXPECT_LT(distance(base, drawn.spline.back()), 0.02);
     EXPECT_EQ(drawn.labelled, i > 0);
     if (i == 0 || !drawn.labelled) continue;
-    const layout_box& box = layout.edges[i - 1].label_box;
+    const layout_box& box = edges[i - 1].label_box;
     EXPECT_LT(distance(drawn.label_at, box.centre), position_tolerance_mm);
     // The text sits in the middle of its place, as in the other formats.
     EXPECT_NEAR(drawn.text_box.centre.x, box.centre.x, position_tolerance_mm);
@@ -525,7 +530,8 @@ void LabelsFitTheirBoxes(const graphviz_picture& graphviz, const picture_layout&
     const std::string expected = utf8_of_latin1(edge.label);
     EXPECT_TRUE(text == expected || text == utf8_of_latin1(expected))
         << "edge " << i << ": " << text << " for " << expected;
-    EXPECT_LE(graphviz.edges[i].text_box.half_width, edge.label_box.half_width)
+    EXPECT_LE(graphviz.edges[i].text_box.half_width,
+              layout.magnification * edge.label_box.half_width)
         << "label " << edge.label;
   }
 }
@@ -546,8 +552,9 @@ void render_json(const run_parameters& params, rendered_graph* rendered) {
              written([&](output_stream* out) { write_dot_graph(out, params); }));
   Render(directory, {"neato", "-n2", "-Tjson", "graph.dot", "-o", "graph.json"});
   const json_value graph = json_reader(read_file(directory + "/graph.json")).read();
-  rendered->graphviz =
-      read_graphviz(graph, graph_frame{rendered->layout.lower_left}, params.coset_size);
+  rendered->graphviz = read_graphviz(
+      graph, graph_frame{times(rendered->layout.magnification, rendered->layout.lower_left)},
+      params.coset_size);
 }
 
 // The largest pictures leave their edges to Graphviz; the same text on
@@ -565,11 +572,13 @@ TEST(GraphvizRouted, RoutedEdgesRenderSilently) {
   }
 }
 
-// A picture of the tables: base, n, and the height asked (0 for none).
+// A picture of the tables: base, n, the height asked (0 for none) and
+// the font size (0 for the default).
 struct table_picture {
   int base = 2;
   int n = 1;
   double height_mm = 0;
+  double font_pt = 0;
 };
 
 class PromiseTest : public ::testing::TestWithParam<table_picture> {};
@@ -591,16 +600,23 @@ TEST_P(PromiseTest, GraphvizDrawsAReadablePicture) {
   const table_picture picture = GetParam();
   run_parameters params = parameters(picture.n, picture.base);
   params.height_mm = picture.height_mm;
+  params.font_size_pt = picture.font_pt;
   rendered_graph rendered;
   render_json(params, &rendered);
   if (HasFatalFailure()) return;
   DrawnAsLaidOut(rendered.graphviz, rendered.layout);
   LabelsFitTheirBoxes(rendered.graphviz, rendered.layout);
   const bool sized = picture.height_mm > 0;
-  const bool readable = listed(
-      sized ? std::span(readable_in_6cm) : std::span(readable_at_default_size), picture, true);
-  const bool all_rules = listed(
-      sized ? std::span(all_rules_in_6cm) : std::span(all_rules_at_default_size), picture, false);
+  const bool slide = picture.font_pt > 0;
+  using table = std::span<const std::pair<int, int>>;
+  const bool readable = listed(slide   ? table(readable_in_6cm_at_11pt)
+                               : sized ? table(readable_in_6cm)
+                                       : table(readable_at_default_size),
+                               picture, true);
+  const bool all_rules = listed(slide   ? table(all_rules_in_6cm_at_11pt)
+                                : sized ? table(all_rules_in_6cm)
+                                        : table(all_rules_at_default_size),
+                                picture, false);
   const reader_judgement& judged = rendered.layout.reader;
   const bool judged_clean = judged.labels_as_one + judged.ends_together + judged.double_lines == 0;
   const drawn_picture drawn = drawn_from_graphviz(rendered.graphviz);
@@ -652,6 +668,9 @@ std::vector<table_picture> promised_pictures() {
   for (const auto& [b, largest] : judged_in_6cm) {
     for (int n = 1; n <= largest; ++n) pictures.push_back({b, n, 60});
   }
+  for (const auto& [b, largest] : judged_in_6cm_at_11pt) {
+    for (int n = 1; n <= largest; ++n) pictures.push_back({b, n, 60, 11});
+  }
   return pictures;
 }
 
@@ -662,6 +681,7 @@ std::string table_picture_name(const ::testing::TestParamInfo<table_picture>& in
   name += "_n";
   name += std::to_string(info.param.n);
   if (info.param.height_mm > 0) name += "_6cm";
+  if (info.param.font_pt > 0) name += "_11pt";
   return name;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -101,6 +102,94 @@ TEST(PictureDrawing, RoutesBendAsTheCurves) {
       }
     }
     EXPECT_GT(checked, n);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void ExpectNear(layout_point a, layout_point b, const std::string& what) {
+  EXPECT_NEAR(a.x, b.x, 1e-9) << what;
+  EXPECT_NEAR(a.y, b.y, 1e-9) << what;
+}
+
+// A larger text draws the 8 pt picture magnified, whole: the picture of a
+// box asked at 11 pt is that of a box smaller by 11/8 at 8 pt, every
+// length times 11/8, searched or row by row.
+TEST(PictureDrawing, FontSizeMagnifiesTheWholePicture) {
+  struct font_case {
+    int n;
+    int b;
+    double height_mm;
+    double points;
+  };
+  for (const font_case& c : {font_case{7, 2, 60, 11}, font_case{5, 3, 0, 6.5},
+                             font_case{150, 2, 0, 24}, font_case{1, 2, 0, 11}}) {
+    SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.b) + " at " +
+                 std::to_string(c.points));
+    const double m = c.points / 8;
+    run_parameters large = parameters(c.n, c.b);
+    large.height_mm = c.height_mm;
+    large.font_size_pt = c.points;
+    run_parameters small = parameters(c.n, c.b);
+    small.height_mm = c.height_mm / m;
+    const drawing_mode mode = choose_drawing_mode(large, format_routing::by_route);
+    const auto drawn = std::make_unique<picture_drawing>(
+        make_picture_drawing(large, mode, format_routing::by_route));
+    const auto model = std::make_unique<picture_drawing>(
+        make_picture_drawing(small, mode, format_routing::by_route));
+    const drawing_frame& f = drawn->frame;
+    const drawing_frame& g = model->frame;
+    EXPECT_EQ(f.mode, g.mode);
+    EXPECT_DOUBLE_EQ(f.label_font_size, c.points);
+    EXPECT_DOUBLE_EQ(f.node_font_size, c.points);
+    EXPECT_DOUBLE_EQ(f.line_scale, m);
+    EXPECT_DOUBLE_EQ(g.line_scale, 1);
+    EXPECT_NEAR(f.node_radius, m * g.node_radius, 1e-12);
+    EXPECT_NEAR(f.accepting_radius, m * g.accepting_radius, 1e-12);
+    EXPECT_NEAR(f.arrow_length, m * g.arrow_length, 1e-12);
+    ExpectNear(f.lower_left, times(m, g.lower_left), "lower left");
+    ExpectNear(f.upper_right, times(m, g.upper_right), "upper right");
+    ExpectNear(f.start_from, times(m, g.start_from), "start arrow");
+    std::vector<layout_point> centres;
+    std::vector<layout_point> model_centres;
+    for_each_node_batch(*drawn, [&](std::int32_t, std::int32_t count, const layout_point* at,
+                                    const drawing_node_mark*) {
+      centres.insert(centres.end(), at, at + count);
+      return true;
+    });
+    for_each_node_batch(*model, [&](std::int32_t, std::int32_t count, const layout_point* at,
+                                    const drawing_node_mark*) {
+      model_centres.insert(model_centres.end(), at, at + count);
+      return true;
+    });
+    ASSERT_EQ(centres.size(), model_centres.size());
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+      ExpectNear(centres[k], times(m, model_centres[k]), "state " + std::to_string(k));
+    }
+    std::vector<drawing_edge> edges;
+    std::vector<drawing_edge> model_edges;
+    auto buffer = std::make_unique<drawing_row_buffer>();
+    for_each_row(*drawn, buffer.get(), [&](const drawing_row& row) {
+      edges.insert(edges.end(), row.edges, row.edges + row.count);
+      return true;
+    });
+    for_each_row(*model, buffer.get(), [&](const drawing_row& row) {
+      model_edges.insert(model_edges.end(), row.edges, row.edges + row.count);
+      return true;
+    });
+    ASSERT_EQ(edges.size(), model_edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+      const drawing_edge& e = edges[i];
+      const drawing_edge& o = model_edges[i];
+      ExpectNear(e.curve.from, times(m, o.curve.from), "edge from");
+      ExpectNear(e.curve.control1, times(m, o.curve.control1), "edge control");
+      ExpectNear(e.curve.to, times(m, o.curve.to), "edge to");
+      ExpectNear(e.label_box.centre, times(m, o.label_box.centre), "label");
+      EXPECT_NEAR(e.label_box.half_width, m * o.label_box.half_width, 1e-9);
+      EXPECT_NEAR(e.label_box.half_height, m * o.label_box.half_height, 1e-9);
+    }
   }
 }
 

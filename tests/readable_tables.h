@@ -17,6 +17,11 @@ inline constexpr std::pair<int, int> judged_at_default_size[] = {
     {2, 32}, {3, 16}, {4, 12}, {10, 8}, {16, 6}};
 inline constexpr std::pair<int, int> judged_in_6cm[] = {{2, 12}, {3, 8}, {4, 6}, {10, 4}, {16, 3}};
 
+// At --height=6cm --font-size=11, for a slide: the pictures judged, and
+// those that keep the first five rules (by base, the largest n).
+inline constexpr std::pair<int, int> judged_in_6cm_at_11pt[] = {{2, 8}, {3, 6}, {10, 3}};
+inline constexpr std::pair<int, int> readable_in_6cm_at_11pt[] = {{2, 7}, {3, 3}, {10, 2}};
+
 // Those of them that keep all eight rules, both as the layout judges its
 // own geometry (so that the tool says nothing of them) and as Graphviz
 // draws them; as {base, n}. Every other picture of the tables breaks one,
@@ -24,6 +29,8 @@ inline constexpr std::pair<int, int> judged_in_6cm[] = {{2, 12}, {3, 8}, {4, 6},
 inline constexpr std::pair<int, int> all_rules_at_default_size[] = {
     {2, 1}, {2, 2},  {2, 4},  {3, 1},  {3, 2},  {4, 1},
     {4, 2}, {10, 1}, {10, 2}, {16, 1}, {16, 2}, {16, 3}};
+inline constexpr std::pair<int, int> all_rules_in_6cm_at_11pt[] = {
+    {2, 1}, {2, 2}, {3, 1}, {3, 2}, {10, 1}};
 inline constexpr std::pair<int, int> all_rules_in_6cm[] = {{2, 1},  {2, 2},  {2, 4},  {3, 1},
                                                            {3, 2},  {4, 1},  {4, 2},  {10, 1},
                                                            {10, 2}, {16, 1}, {16, 2}, {16, 3}};

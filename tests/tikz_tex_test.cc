@@ -184,19 +184,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return picture_name(info.param); });
 
 // A picture asked for a size sits where that size is: a beamer frame under
-// its title holds a --height=6cm picture, an 80 mm column a --width=80mm
-// one, without an overfull box, and each page shows the drawing.
+// its title holds a --height=6cm picture, at 8 pt and at a slide's 11 pt
+// text, an 80 mm column a --width=80mm one, without an overfull box, and
+// each page shows the drawing.
 TEST(TikzSizedTypeset, SlidesAndColumnsHoldTheirPictures) {
   REQUIRE_TIKZ_TEX();
   struct sized_document {
     std::string size;
     std::vector<std::string> picture;
   };
-  const std::vector<sized_document> documents = {
-      {"--height=6cm", {"3"}},      {"--height=6cm", {"7"}},       {"--height=6cm", {"10"}},
-      {"--height=6cm", {"4", "3"}}, {"--height=6cm", {"3", "10"}}, {"--height=6cm", {"12"}},
-      {"--height=6cm", {"8", "3"}}, {"--width=80mm", {"8"}},       {"--width=80mm", {"12", "3"}},
-      {"--width=80mm", {"6", "4"}}};
+  const std::vector<sized_document> documents = {{"--height=6cm", {"3"}},
+                                                 {"--height=6cm", {"7"}},
+                                                 {"--height=6cm", {"10"}},
+                                                 {"--height=6cm", {"4", "3"}},
+                                                 {"--height=6cm", {"3", "10"}},
+                                                 {"--height=6cm", {"12"}},
+                                                 {"--height=6cm", {"8", "3"}},
+                                                 {"--width=80mm", {"8"}},
+                                                 {"--width=80mm", {"12", "3"}},
+                                                 {"--width=80mm", {"6", "4"}},
+                                                 {"--height=6cm", {"--font-size=11", "7"}},
+                                                 {"--height=6cm", {"--font-size=11", "3", "3"}},
+                                                 {"--height=6cm", {"--font-size=11", "2", "10"}}};
   const std::string directory = make_temporary_directory();
   std::vector<tex_run> runs;
   for (std::size_t i = 0; i < documents.size(); ++i) {
