@@ -413,13 +413,21 @@ let pending = null;  // the job the worker has now
 let run_timer = 0;
 let status_timer = 0;
 let tool_error = '';  // the message of the last run
+let last_worker_ms = 0;  // for tests: how long the worker took for its last answer
 
 // What the last good run drew: its parameters, for reading numbers, and its
 // text, for Copy and Download.
 let drawn = null;
 let text_result = null;
 
-function show_status(text) { $('status').textContent = text; }
+function show_status(text) { set_text('status', text); }
+
+// A text is only rewritten when it changes: a screen reader would announce
+// it again, and a browser takes the new text for new content.
+function set_text(id, text) {
+  const element = $(id);
+  if (element.textContent !== text) element.textContent = text;
+}
 
 function show_error() {
   const lines = Array.from(address_faults.values(), (fault) => fault.message);
@@ -463,7 +471,7 @@ function run() {
   schedule_address();
   const format = values.format;
   const text_args = argv_for(format);
-  $('command').textContent = text_args.map(shell_word).join(' ');
+  set_text('command', text_args.map(shell_word).join(' '));
   const n = read_number(text_of('n'));
   const b = values.base.length === 0 ? 2 : read_number(text_of('base'));
   const edges = n > 0 && b > 0 ? n * Math.min(b, n) : 0;
@@ -500,9 +508,10 @@ function run() {
 function on_result(result) {
   if (result.id !== latest_job) return;
   const job = pending;
+  last_worker_ms = result.milliseconds;
   if (result.part === 'picture') {
     set_drawn(job);
-    $('notice').textContent = result.notice;
+    set_text('notice', result.notice);
     show_picture(result.svg, job);
     return;
   }
@@ -521,6 +530,12 @@ function on_result(result) {
         result.error;
     show_error();
     mark_stale(true);
+    if (drawn && drawn.provisional) {
+      drawn = null;
+      reading = null;
+      $('tape').replaceChildren();
+      $('reading').textContent = '';
+    }
     finish(job);
     return;
   }
@@ -533,7 +548,7 @@ function on_result(result) {
   // What the tool remarks on the text it wrote (crowded labels, a picture
   // larger than asked) is no error: shown beside the picture, as a shell
   // shows it.
-  $('notice').textContent = result.error;
+  set_text('notice', result.error);
   if (result.svg !== null) {
     set_drawn(job);
     show_picture(result.svg, job);
@@ -551,9 +566,14 @@ function on_result(result) {
   finish(job);
 }
 
+// The job is done when its picture is in: for scripts and tests, its id
+// and the milliseconds from the input to the picture.
 function finish(job) {
-  document.body.dataset.done = job.id;
-  document.body.dataset.milliseconds = Math.round(performance.now() - job.asked);
+  drawing_done.then(() => {
+    if (job.id !== latest_job) return;
+    document.body.dataset.done = job.id;
+    document.body.dataset.milliseconds = Math.round(performance.now() - job.asked);
+  });
 }
 
 // The parameters of the picture being shown, for the reading.
@@ -603,14 +623,14 @@ function show_text(result, job) {
     blocks.append(block);
   }
   $('output').replaceChildren(blocks);
-  $('text-title').textContent = 'The ' + (format_names[job.format] || job.format) + ' text';
+  set_text('text-title', 'The ' + (format_names[job.format] || job.format) + ' text');
   const whole = result.shown_bytes >= result.size;
-  $('text-note').textContent = whole ? human_size(result.size) :
+  set_text('text-note', whole ? human_size(result.size) :
       'The first ' + human_size(result.shown_bytes) + ' of ' + human_size(result.size) +
-      ' are shown; Download saves the whole text.';
+      ' are shown; Download saves the whole text.');
   $('copy').disabled = !whole;
   $('copy').title = whole ? 'Copy the text' : 'Too long to copy: use Download';
-  $('action-note').textContent = '';
+  set_text('action-note', '');
   if ($('table-box').open) show_table();
 }
 
@@ -636,47 +656,114 @@ const svg_attributes = {
 const plain_value = /^[\w\s.,#'+-]*$/;
 const marker_value = /^url\(#[\w-]+\)$/;
 
-function allowed_svg(node) {
-  const names = svg_attributes[node.localName];
-  if (node.namespaceURI !== svg_namespace || !names) return null;
-  const element = document.createElementNS(svg_namespace, node.localName);
-  for (const attribute of node.attributes) {
-    if (attribute.namespaceURI !== null || !names.includes(attribute.localName)) continue;
-    const value = attribute.value;
-    if (attribute.localName === 'marker-end' ? !marker_value.test(value) : !plain_value.test(value)) continue;
-    element.setAttribute(attribute.localName, value);
-  }
-  for (let child = node.firstChild; child; child = child.nextSibling) {
-    if (child.nodeType === Node.TEXT_NODE) {
-      element.append(child.data);
-    } else if (child.nodeType === Node.ELEMENT_NODE) {
-      const copy = allowed_svg(child);
-      if (copy) element.append(copy);
-    }
+// An element of the writer's with the attributes of its start tag that
+// the list allows; null for anything else.
+function allowed_element(name, attributes) {
+  const names = svg_attributes[name];
+  if (!names) return null;
+  const element = document.createElementNS(svg_namespace, name);
+  for (const [key, value] of attributes) {
+    if (!names.includes(key)) continue;
+    if (key === 'marker-end' ? !marker_value.test(value) : !plain_value.test(value)) continue;
+    element.setAttribute(key, value);
   }
   return element;
+}
+
+// The five entities XML has, and character references.
+function xml_text(text) {
+  return text.replace(/&(?:(amp|lt|gt|quot|apos)|#([0-9]+)|#x([0-9A-Fa-f]+));/g, (whole, name, decimal, hex) =>
+      name ? {amp: '&', lt: '<', gt: '>', quot: '"', apos: "'"}[name] :
+             String.fromCodePoint(decimal ? Number(decimal) : parseInt(hex, 16)));
 }
 
 // The elements of the picture being read, kept to unmark them in O(1).
 let marked = [];
 
+// A picture goes in a slice at a time, each of at most this many
+// milliseconds of work, with the browser drawing between them: parsed and
+// inserted whole, a picture of 2,000 edges kept the page from answering
+// for half a second.
+const slice_ms = 6;
+// A picture of up to 256 edges (some 60 KB of SVG) goes in whole: it takes
+// less than a slice would cost in frames waited for.
+const sliced_above = 64 * 1024;
+const next_frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+let drawing = 0;  // the picture being put in; a newer one stops it
+let drawing_done = Promise.resolve();
+
 function show_picture(svg_text, job) {
-  const parsed = new DOMParser().parseFromString(svg_text, 'image/svg+xml');
-  const root = parsed.documentElement;
-  if (root.localName !== 'svg' || parsed.getElementsByTagName('parsererror').length > 0) {
-    tool_error = 'The SVG picture could not be read: ' + root.textContent;
+  const mine = ++drawing;
+  drawing_done = put_picture(svg_text, job, mine).catch((failure) => {
+    tool_error = 'The page could not show this picture (' + failure.message + ').';
     show_error();
-    return;
+  });
+  return drawing_done;
+}
+
+// Reads the SVG text tag by tag (the writer's XML has no more than start
+// and end tags, text, comments and its declaration) and builds the picture
+// from the allowed elements only; any other element is left out with all
+// it holds. A browser's XML parser took 200 ms for a picture of 2,000
+// edges, in one piece.
+async function put_picture(svg_text, job, mine) {
+  const tags = /<(\/?)([A-Za-z][\w:.-]*)((?:\s+[\w:.-]+\s*=\s*(?:"[^"]*"|'[^']*'))*)\s*(\/?)>|<!--[\s\S]*?-->|<\?[\s\S]*?\?>|([^<]+)|</g;
+  const attribute = /([\w:.-]+)\s*=\s*(?:"([^"]*)"|'([^']*)')/g;
+  let svg = null;
+  const open = [];  // the elements being built, innermost last; null for one left out
+  let lines = 0;
+  const sliced = svg_text.length > sliced_above;
+  let started = performance.now();
+  let match;
+  while ((match = tags.exec(svg_text)) !== null) {
+    const [whole, closing, name, attribute_text, self_closing, text] = match;
+    const parent = open.length > 0 ? open[open.length - 1] : undefined;
+    if (text !== undefined) {
+      if (parent) parent.append(xml_text(text));
+    } else if (name === undefined) {
+      if (whole === '<') throw new Error('a stray “<” in the SVG text');
+    } else if (closing) {
+      open.pop();
+    } else {
+      const pairs = [];
+      for (const found of attribute_text.matchAll(attribute)) {
+        pairs.push([found[1], xml_text(found[2] !== undefined ? found[2] : found[3])]);
+      }
+      let element = null;
+      if (svg === null) {
+        if (name !== 'svg') throw new Error('the SVG text does not start with an svg element');
+        svg = element = allowed_element(name, pairs);
+        svg.setAttribute('role', 'img');
+        svg.setAttribute('aria-label', 'The automaton, being drawn');
+        // The room is measured before the picture goes in, and the picture
+        // sized before: then the browser lays the page out once, not twice.
+        fit_picture(svg, picture_room());
+        marked = [];
+      } else if (parent) {
+        element = allowed_element(name, pairs);
+        if (element) {
+          parent.append(element);
+          if (name === 'g' && /\b(edge|loop)\b/.test(element.getAttribute('class') || '')) ++lines;
+        }
+      }
+      if (!self_closing) open.push(element);
+    }
+    if (sliced && performance.now() - started > slice_ms && svg) {
+      if (!svg.isConnected) {
+        $('picture').replaceChildren(svg);
+        $('picture').scrollTo(0, 0);
+      }
+      await next_frame();
+      if (mine !== drawing) return;
+      started = performance.now();
+    }
   }
-  const svg = allowed_svg(root);
-  // The room is measured before the picture goes in, and the picture sized
-  // before: then the browser lays the page out once, not twice.
-  fit_picture(svg, picture_room());
-  marked = [];
-  svg.setAttribute('role', 'img');
-  svg.setAttribute('aria-label', picture_name(job, svg));
-  $('picture').replaceChildren(svg);
-  $('picture').scrollTo(0, 0);
+  if (!svg) throw new Error('the SVG text holds no picture');
+  svg.setAttribute('aria-label', picture_name(job, lines));
+  if (!svg.isConnected) {
+    $('picture').replaceChildren(svg);
+    $('picture').scrollTo(0, 0);
+  }
   set_picture_role();
   update_reading();
 }
@@ -713,18 +800,17 @@ function update_slider() {
 }
 
 // What the picture shows, in words: its name for a screen reader.
-function picture_name(job, svg) {
+function picture_name(job, lines) {
   const n = job.n;
   if (n < 1) return 'An automaton with no states.';
   const symbols = Array.from(job.alphabet.subarray(0, Math.min(job.b, job.alphabet.length)),
                              (byte) => control_picture(byte) || String.fromCharCode(byte));
   const digits = symbols.length <= 16 ? 'digits ' + symbols.join(' ') :
       symbols.length + ' digits, ' + symbols.slice(0, 3).join(' ') + ' to ' + symbols[symbols.length - 1];
-  const lines = svg ? svg.querySelectorAll('.edge, .loop').length : 0;
   return 'The automaton of ' + n.toLocaleString('en') + (n === 1 ? ' state' : ' states') +
       (n > 1 ? ', 0 to ' + (n - 1).toLocaleString('en') : ', 0') + ', reading base ' + job.b + ' with ' +
       digits + '. State 0 is the start and the only accepting state. ' +
-      (svg ? lines.toLocaleString('en') + ' loops and edges are drawn, for ' +
+      (lines !== null ? lines.toLocaleString('en') + ' loops and edges are drawn, for ' +
                  (n * job.b).toLocaleString('en') + ' transitions.' :
              'Not drawn: it has ' + job.edges.toLocaleString('en') +
                  ' loops and edges; the transitions table lists them.');
@@ -888,12 +974,11 @@ function unmark() {
 
 function update_reading() {
   unmark();
-  $('verdict').textContent = '';
-  $('verdict').className = '';
   if (!drawn) return;
   if (drawn.n < 1) {
     $('tape').replaceChildren();
-    $('reading').textContent = 'With no states there is nothing to read.';
+    set_text('reading', 'With no states there is nothing to read.');
+    set_text('verdict', '');
     return;
   }
   if (!reading) make_reading();
@@ -940,16 +1025,20 @@ function update_reading() {
     text += ' “' + tape_symbol(reading.bytes[reading.bad]) + '” is not a digit of base ' + drawn.b +
         ' in this alphabet, so reading stops before it.';
   }
-  $('reading').textContent = text;
+  set_text('reading', text);
+  let verdict = '';
+  let verdict_class = '';
   if (at === total && total > 0 && reading.bad < 0) {
     const accepted = state === 0;
     const it = number !== '' ? number : 'the number';
-    $('verdict').textContent = accepted ?
+    verdict = accepted ?
         'Accepted: it ends in state 0, so ' + it + ' is divisible by ' + drawn.n + '.' :
         'Rejected: it ends in state ' + state + ', so ' + it + ' is not divisible by ' + drawn.n +
             ' (the residue is ' + state + ').';
-    $('verdict').className = accepted ? 'accepted' : 'rejected';
+    verdict_class = accepted ? 'accepted' : 'rejected';
   }
+  set_text('verdict', verdict);
+  $('verdict').className = verdict_class;
   if (current) keep_in_view(current);
   update_slider();
 }
@@ -1093,6 +1182,25 @@ function on_reading_key(event) {
 
 // --- Start ---------------------------------------------------------------------------------
 
+// The reading needs only N, the base and the alphabet: where the fields
+// plainly hold good ones it is shown at once, before the WebAssembly
+// module has come, so that the page does not change under the reader when
+// the picture arrives. The tool's answer then replaces it (or, for an
+// input it refuses, takes it away).
+function read_before_the_tool() {
+  const whole = (name) => /^[0-9]{1,10}$/.test(text_of(name));
+  if (!whole('n') || (values.base.length > 0 && !whole('base'))) return;
+  const n = read_number(text_of('n'));
+  const b = values.base.length === 0 ? 2 : read_number(text_of('base'));
+  const alphabet = values.alphabet.length === 0 ? encoder.encode(default_alphabet) : values.alphabet;
+  if (n < 1 || n > 2 ** 31 - 1 || b < 1 || b > alphabet.length || new Set(alphabet).size !== alphabet.length) {
+    return;
+  }
+  set_drawn({id: 0, n, b, alphabet, edges: n * Math.min(b, n)});
+  drawn.provisional = true;
+  update_reading();
+}
+
 function on_field_edit(field) {
   if (address_faults.delete(field.name)) show_error();
   for (const [name] of address_faults) {
@@ -1120,6 +1228,18 @@ function on_field_edit(field) {
   }
 }
 
+function first_paint() {
+  return new Promise((resolve) => {
+    if (performance.getEntriesByName('first-contentful-paint').length > 0) return resolve();
+    const timer = setTimeout(resolve, 500);
+    new PerformanceObserver((list, observer) => {
+      observer.disconnect();
+      clearTimeout(timer);
+      resolve();
+    }).observe({type: 'paint'});
+  });
+}
+
 async function start() {
   load_address();
   $('fields').addEventListener('submit', (event) => event.preventDefault());
@@ -1145,6 +1265,11 @@ async function start() {
   });
   show_error();
   update_bytes_note();
+  read_before_the_tool();
+  // The module is fetched once the page has been drawn (or after half a
+  // second, in a tab that is not shown): the page's first frame, which
+  // holds all its text, does not wait for its 450 KiB.
+  await first_paint();
   try {
     const response = await fetch('moddfa.wasm');
     if (!response.ok) throw new Error('moddfa.wasm: ' + response.status + ' ' + response.statusText);

@@ -109,7 +109,8 @@ function run_job(job) {
     picture = run_tool(job.picture_args);
     if (picture.status === 0) {
       self.postMessage({id: job.id, part: 'picture', notice: picture.error,
-                        svg: new TextDecoder().decode(prefix(picture.pieces, Infinity))});
+                        svg: new TextDecoder().decode(prefix(picture.pieces, Infinity)),
+                        milliseconds: performance.now() - started});
     }
   }
   const text_run = run_tool(job.text_args);
