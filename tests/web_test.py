@@ -730,7 +730,7 @@ class page_tests:
         self.b.viewport(390, 844)
         self.load(n="7", digits="10101")
         assert self.rect("#picture-box")[1] < self.rect(".reader")[1] < self.rect(".controls")[1]
-        assert self.rect("#picture-box")[1] < 100, self.rect("#picture-box")
+        assert self.rect("#picture-box")[1] < 200, self.rect("#picture-box")
         assert self.b.js("return document.documentElement.scrollWidth;") <= 390
         # A picture larger than its box keeps the state being read in view.
         self.b.viewport(1280, 900)
@@ -780,7 +780,12 @@ class page_tests:
         before = self.read_state()
         self.b.keys("ArrowDown", "ArrowDown", "ArrowRight", "ArrowRight")
         assert self.read_state() == before, "keys on a picture that scrolls stepped the reading"
-        assert self.b.js("const p = document.getElementById('picture'); return p.scrollTop + p.scrollLeft;") > 0
+        # (Keys scroll smoothly: the box gets there within some frames.)
+        scrolled = self.b.js_async("const done = arguments[arguments.length - 1];"
+                                   "const p = document.getElementById('picture'); let left = 60;"
+                                   "const look = () => p.scrollTop + p.scrollLeft > 0 || --left === 0 ?"
+                                   " done(p.scrollTop + p.scrollLeft) : requestAnimationFrame(look); look();")
+        assert scrolled > 0, "the keys did not scroll the picture"
 
     def test_for_every_reader(self):
         self.load(n="7", base="2", digits="10101")

@@ -1015,7 +1015,9 @@ function update_reading() {
   const number = value_so_far(at);
   const of = 'Read ' + at.toLocaleString('en') + ' of ' + total.toLocaleString('en') +
       ' digit' + (total === 1 ? '' : 's');
-  let text = at === 0 ? 'Nothing read yet: the automaton starts in state 0.' :
+  let text = total === 0 && reading.bad < 0 ?
+      'Type digits in the alphabet above to read a number; the automaton starts in state 0.' :
+      at === 0 ? 'Nothing read yet: the automaton starts in state 0.' :
       number !== '' ?
       of + '. The number so far is ' + number + ', and ' + number + ' mod ' + drawn.n + ' = ' + state +
           ': the automaton is in state ' + state + '.' :
