@@ -816,6 +816,10 @@ class page_tests:
         # The transitions as a table, on request.
         assert self.b.js("return document.querySelector('#table-room table');") is None
         self.b.click("#table-box summary")
+        # (The details element tells it opened in a task of its own.)
+        self.b.js_async("const done = arguments[arguments.length - 1];"
+                        "const look = () => document.querySelector('#table-room table') ? done() :"
+                        " setTimeout(look, 10); look();")
         cells = self.b.js("return Array.from(document.querySelectorAll('#table-room tbody tr'),"
                           " (r) => Array.from(r.cells, (c) => c.textContent));")
         assert [row[1:] for row in cells] == [[str((k * 2 + d) % 7) for d in range(2)] for k in range(7)], cells
@@ -958,6 +962,9 @@ class page_tests:
             audit(f"{width} px after Start and two steps")
             self.b.click("#read-end")
             self.b.click("#table-box summary")
+            self.b.js_async("const done = arguments[arguments.length - 1];"
+                            "const look = () => document.querySelector('#table-room table') ? done() :"
+                            " setTimeout(look, 10); look();")
             audit(f"{width} px at the end, with the table")
             self.load(n="7", digits="10x1")
             audit(f"{width} px with a bad digit")
