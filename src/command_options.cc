@@ -23,6 +23,11 @@ failed_check take_standalone(std::string_view, option_values* values) {
   return failed_check::none;
 }
 
+failed_check take_minimal(std::string_view, option_values* values) {
+  values->params.minimal = true;
+  return failed_check::none;
+}
+
 failed_check take_format(std::string_view value, option_values* values) {
   const picture_format* format = find_picture_format(value);
   if (format == nullptr) return failed_check::unknown_format;
@@ -85,6 +90,11 @@ constexpr command_option options[] = {
      .help = "write a complete LaTeX document instead of a fragment\n"
              "(DOT graphs and SVG images are always complete)",
      .take = take_standalone},
+    {.long_name = "--minimal",
+     .help = "the minimal automaton of the same numbers instead: the\n"
+             "states no digit string tells apart merged into one, named\n"
+             "by its residues (1,3)",
+     .take = take_minimal},
     {.long_name = "--width",
      .value_name = "LENGTH",
      .help = "fit the TikZ, DOT or SVG picture into LENGTH (mm, cm,\n"

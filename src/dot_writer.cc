@@ -267,7 +267,11 @@ bool write_nodes(output_stream* out, const drawing_frame& drawing, const point_f
     } else {
       p = append_literal(p, " [label=\"");
     }
-    p = append_decimal_text(p, state);
+    if (marks[j].name.empty()) {
+      p = append_decimal_text(p, state);
+    } else {
+      p = append_any_text(out, p, marks[j].name, node_line_room);
+    }
     p = append_literal(p, "\", pos=\"");
     p = append_point(p, centres[j], frame);
     p = append_literal(p, "!\"];\n");

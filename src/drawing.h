@@ -63,6 +63,9 @@ struct drawing_node_mark {
   bool current = false;
   std::uint32_t first_step = 0;
   std::uint32_t step_count = 0;
+  // The state's name where it is not its number (a class of the minimal
+  // automaton, its residues joined by commas); empty otherwise.
+  std::string_view name;
 };
 
 // The steps of a drawn run at which a loop or edge is taken:

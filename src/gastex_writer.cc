@@ -7,6 +7,7 @@
 
 #include "accepting_states.h"
 #include "label_metrics.h"
+#include "minimal_automaton.h"
 
 void write_picture_opening(output_stream* out) {
   put_text(out, "\\begin{picture}(");
@@ -75,6 +76,52 @@ bool write_nodes(output_stream* out, std::int32_t n, std::int32_t first, std::in
   return out->error == 0;
 }
 
+// GasTeX's nodes are 8 mm wide; a name wider than this (with the 1 mm
+// GasTeX keeps on each side) widens its node to fit.
+constexpr double widest_fitting_name_mm = 6;
+
+// The node lines of the states of a merged automaton, named by their
+// classes; their marks as any state's.
+void write_named_nodes(output_stream* out, const given_rows& rows,
+                       const std::vector<std::int32_t>& accepting) {
+  const auto n = static_cast<std::int32_t>(rows.names.size());
+  std::size_t cursor = 0;
+  for_each_state_batch(n, node_batch, [&](std::int32_t first, std::int32_t count) {
+    node_point points[node_batch];
+    node_positions(first, count, n, points);
+    for (std::int32_t j = 0; j < count; ++j) {
+      const std::int32_t state = first + j;
+      const std::string_view name = rows.names[static_cast<std::size_t>(state)];
+      const bool accepts = accepts_next(accepting, &cursor, state);
+      const bool wide = gastex_label_width(name) > widest_fitting_name_mm;
+      char* p = ensure_room(out, write_position(out), 96);
+      p = append_literal(p, "\t\\node");
+      if (state == 0 || accepts || wide) {
+        *p++ = '[';
+        if (state == 0 || accepts) {
+          p = append_literal(p, "Nmarks=");
+          if (state == 0) *p++ = 'i';
+          if (accepts) *p++ = 'r';
+          if (wide) *p++ = ',';
+        }
+        if (wide) p = append_literal(p, "Nadjust=w");
+        *p++ = ']';
+      }
+      p = append_literal(p, "(q");
+      p = append_decimal(p, static_cast<std::uint32_t>(state));
+      p = append_literal(p, ")(");
+      p = append_coordinate(p, points[j].x, ',');
+      p = append_coordinate(p, points[j].y, ')');
+      *p++ = '{';
+      p = append_any_text(out, p, name, 8);
+      p = append_literal(p, "}\n");
+      commit_output(out, p);
+    }
+    return out->error == 0;
+  });
+  put_text(out, "\n");
+}
+
 }  // namespace
 
 void write_node_lines(output_stream* out, std::int32_t n,
@@ -132,15 +179,23 @@ void write_transition_lines(output_stream* out, std::int32_t k, const transition
   write_row_lines(out, k, to_decimal_text(static_cast<std::uint32_t>(k)), row, &last);
 }
 
-void write_transition_block(output_stream* out, const run_parameters& params) {
-  if (params.coset_size == 0) return;
-  const residue_automaton automaton = make_residue_automaton(params);
+namespace {
+
+// The transition lines of every state of `automaton`, in order.
+void write_rows(output_stream* out, const residue_automaton& automaton) {
   counted_text target;
   for_each_transition_row(automaton, [out, &target, source = ascending_text{}](
                                          std::int32_t k, const transition_row& row) mutable {
     write_row_lines(out, k, source.of(static_cast<std::uint32_t>(k)), row, &target);
     return out->error == 0;
   });
+}
+
+}  // namespace
+
+void write_transition_block(output_stream* out, const run_parameters& params) {
+  if (params.coset_size == 0) return;
+  write_rows(out, make_residue_automaton(params));
 }
 
 namespace {
@@ -191,9 +246,12 @@ void add_edge(extent_builder* extent, node_point from, node_point to, std::strin
 
 }  // namespace
 
-picture_extent drawing_extent(const run_parameters& params) {
-  const std::int32_t n = params.coset_size;
-  if (n == 0) return {70, 70, 70, 70};
+namespace {
+
+// The extent of the picture of `automaton` (of one state or more), whose
+// states have the given names, or their numbers.
+picture_extent extent_of(const residue_automaton& automaton, const given_rows* names) {
+  const std::int32_t n = automaton.coset_size;
   extent_builder extent;
   node_point point = node_position(0, n);
   extent.add(point.x - start_arrow_reach, point.y, point.x, point.y);
@@ -201,12 +259,17 @@ picture_extent drawing_extent(const run_parameters& params) {
     node_point points[node_batch];
     node_positions(first, count, n, points);
     for (std::int32_t j = 0; j < count; ++j) {
-      extent.add(points[j].x - node_reach, points[j].y - node_reach, points[j].x + node_reach,
+      double reach_x = node_reach;
+      if (names != nullptr) {
+        const std::string_view name =
+            names->names[static_cast<std::size_t>(first) + static_cast<std::size_t>(j)];
+        reach_x = std::max(reach_x, gastex_label_width(name) / 2 + 1 + node_reach - 4);
+      }
+      extent.add(points[j].x - reach_x, points[j].y - node_reach, points[j].x + reach_x,
                  points[j].y + node_reach);
     }
     return true;
   });
-  const residue_automaton automaton = make_residue_automaton(params);
   for_each_transition_row(automaton, [&](std::int32_t k, const transition_row& row) {
     const node_point from = node_position(k, n);
     for (std::int32_t i = 0; i < row.count; ++i) {
@@ -220,6 +283,14 @@ picture_extent drawing_extent(const run_parameters& params) {
     return true;
   });
   return extent.box;
+}
+
+}  // namespace
+
+picture_extent drawing_extent(const run_parameters& params) {
+  if (params.coset_size == 0) return {70, 70, 70, 70};
+  const drawn_automaton drawn = make_drawn_automaton(params);
+  return extent_of(drawn.automaton, drawn.automaton.rows.get());
 }
 
 namespace {
@@ -257,8 +328,15 @@ void write_standalone_opening(output_stream* out, const run_parameters& params) 
 void write_gastex_picture(output_stream* out, const run_parameters& params) {
   if (params.standalone) write_standalone_opening(out, params);
   write_picture_opening(out);
-  write_node_lines(out, params.coset_size, params.accepting);
-  write_transition_block(out, params);
+  const drawn_automaton drawn = params.minimal ? make_drawn_automaton(params) : drawn_automaton{};
+  if (drawn.merged) {
+    // The classes, on the circle of a picture of as many states.
+    write_named_nodes(out, *drawn.automaton.rows, drawn.params.accepting);
+    write_rows(out, drawn.automaton);
+  } else {
+    write_node_lines(out, params.coset_size, params.accepting);
+    write_transition_block(out, params);
+  }
   write_picture_closing(out);
   // The space that the picture's last line feed makes would widen the page.
   if (params.standalone) put_text(out, "\\unskip\n\\end{document}\n");

@@ -228,9 +228,17 @@ residue_automaton make_class_automaton(const minimal_automaton& automaton,
   }
   for (std::int32_t c = 0; c < automaton.class_count; ++c) {
     std::string name;
-    for (const std::int32_t k : class_members(automaton, c)) {
-      if (!name.empty()) name += ',';
-      name += std::to_string(k);
+    const auto members = class_members(automaton, c);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      const std::string member = std::to_string(members[i]);
+      // Room for the member and, unless it is the last, the ellipsis.
+      const std::size_t after = i + 1 < members.size() ? 4 : 0;
+      if (i > 0 && name.size() + 1 + member.size() + after > max_picture_name_bytes) {
+        name += ",...";
+        break;
+      }
+      if (i > 0) name += ',';
+      name += member;
     }
     rows->names.push_back(std::move(name));
   }
@@ -247,4 +255,27 @@ residue_automaton make_class_automaton(const minimal_automaton& automaton,
   classes.labels.assign(distinct.begin(), distinct.end());
   classes.rows = std::move(rows);
   return classes;
+}
+
+drawn_automaton make_drawn_automaton(const run_parameters& params) {
+  drawn_automaton drawn;
+  drawn.params = params;
+  if (params.coset_size == 0) return drawn;
+  if (params.minimal) {
+    minimal_automaton minimal = make_minimal_automaton(params);
+    if (!is_already_minimal(minimal)) {
+      drawn.merged = true;
+      drawn.automaton = make_class_automaton(minimal, params.alphabet);
+      drawn.params.coset_size = minimal.class_count;
+      drawn.params.accepting.clear();
+      for (std::int32_t c = 0; c < minimal.class_count; ++c) {
+        if (minimal.accepting[static_cast<std::size_t>(c)] != 0)
+          drawn.params.accepting.push_back(c);
+      }
+      drawn.class_of = std::move(minimal.class_of);
+      return drawn;
+    }
+  }
+  drawn.automaton = make_residue_automaton(params);
+  return drawn;
 }

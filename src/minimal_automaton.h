@@ -71,11 +71,34 @@ struct class_row {
 void build_class_row(const minimal_automaton& automaton, std::string_view alphabet, std::int32_t c,
                      class_row* row);
 
+// The longest name a picture gives a class: a longer list of residues is
+// cut after the first few and ends in ",..." (a node cannot hold thousands
+// of residues; the tables name every class in full).
+inline constexpr std::size_t max_picture_name_bytes = 20;
+
 // The classes as an automaton of class_count states with given rows, which
-// the layout draws as it draws the residues'.
+// the layout draws as it draws the residues'; the states are named by their
+// classes (see max_picture_name_bytes).
 // REQUIRES: alphabet holds at least `base` symbols.
 residue_automaton make_class_automaton(const minimal_automaton& automaton,
                                        std::string_view alphabet);
+
+// What a picture of the run draws: with --minimal, where it merges
+// states, the classes as an automaton of their own (given rows, named
+// states) and the run's parameters for its m states, the accepting ones
+// being the accepting classes; otherwise the residue automaton and the
+// run's own parameters.
+struct drawn_automaton {
+  bool merged = false;
+  residue_automaton automaton;  // of no state where n = 0
+  run_parameters params;
+  // Of a merged automaton: each residue's class, for what is told in
+  // residues (a run's states).
+  std::vector<std::int32_t> class_of;
+};
+
+// REQUIRES: params passed the command-line checks.
+drawn_automaton make_drawn_automaton(const run_parameters& params);
 
 // The residues of class c.
 inline std::span<const std::int32_t> class_members(const minimal_automaton& automaton,

@@ -69,6 +69,21 @@ inline char* append_text(char* dest, std::string_view text) {
   return dest + text.size();
 }
 
+// Appends `text`, of any length, at p inside a line being assembled, and
+// leaves room for `after` more bytes; returns the position to write at.
+// For the few texts that may outgrow any reserve (a class's name).
+// REQUIRES: as ensure_room; after <= max_reserve
+inline char* append_any_text(output_stream* out, char* p, std::string_view text,
+                             std::size_t after) {
+  if (text.size() + after <= max_reserve) {
+    p = ensure_room(out, p, text.size() + after);
+    return append_text(p, text);
+  }
+  commit_output(out, p);
+  put_text(out, text);
+  return ensure_room(out, write_position(out), after);
+}
+
 // Copies a literal of a known length and returns the end of the copy; a
 // fixed-size copy is inlined.
 template <std::size_t size>

@@ -5,6 +5,7 @@
 
 #include "label_metrics.h"
 #include "label_search.h"
+#include "minimal_automaton.h"
 #include "routed_edges.h"
 
 void magnify_edge(double m, drawing_edge* edge) {
@@ -17,7 +18,9 @@ void magnify_edge(double m, drawing_edge* edge) {
 
 drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing) {
   const std::int64_t n = params.coset_size;
-  const std::int64_t edges = n * (n < params.base ? n : params.base);
+  const std::int64_t edges = params.minimal
+                                 ? transition_count(make_drawn_automaton(params).automaton)
+                                 : n * (n < params.base ? n : params.base);
   if (routing != format_routing::none && edges > max_placed_edges) return drawing_mode::routed;
   return edges > max_searched_edges ? drawing_mode::rows : drawing_mode::searched;
 }
@@ -26,10 +29,11 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
                                      format_routing routing, double margin_mm) {
   picture_drawing drawing;
   drawing.with_routes = routing == format_routing::by_route;
-  if (params.coset_size > 0) drawing.automaton = make_residue_automaton(params);
+  drawn_automaton drawn = make_drawn_automaton(params);
+  drawing.automaton = std::move(drawn.automaton);
   // A size smaller than the margins is still a size asked: the smallest.
   constexpr double least_length_mm = 0.001;
-  run_parameters inside = params;
+  run_parameters& inside = drawn.params;
   if (inside.width_mm > 0) {
     inside.width_mm = std::max(least_length_mm, inside.width_mm - 2 * margin_mm);
   }
@@ -58,6 +62,12 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
   if (!params.read_digits.empty() && params.coset_size > 0) {
     drawing.has_run = true;
     drawing.run = make_digit_run(params);
+    // A merged picture's run goes through the classes of its residues.
+    if (drawn.merged) {
+      for (std::int32_t& state : drawing.run.states) {
+        state = drawn.class_of[static_cast<std::size_t>(state)];
+      }
+    }
     const std::vector<std::int32_t>& states = drawing.run.states;
     for (std::size_t k = 0; k < states.size(); ++k) {
       const auto step = static_cast<std::uint32_t>(k);
@@ -94,6 +104,7 @@ void mark_nodes(const picture_drawing& drawing, std::int32_t first, std::int32_t
     drawing_node_mark& mark = marks[j];
     mark.accepting =
         layout.zero_alone ? state == 0 : accepts_next(layout.accepting, &cursor->accepting, state);
+    mark.name = state_name(drawing, state);
   }
   if (!drawing.has_run) return;
   const std::vector<run_visit>& visits = drawing.node_visits;

@@ -14,6 +14,7 @@
 #define MODDFA_PICTURE_DRAWING_H_
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "accepting_states.h"
@@ -48,6 +49,13 @@ struct picture_drawing {
 // drawing program bends the curve as told), or by itself (its drawing
 // program routes the edges, and the routes are not needed).
 enum class format_routing : std::uint8_t { none, by_route, by_itself };
+
+// The name of state k where it is not its number (a class of the minimal
+// automaton: its residues joined by commas); empty otherwise.
+inline std::string_view state_name(const picture_drawing& drawing, std::int32_t k) {
+  if (!drawing.automaton.rows) return {};
+  return drawing.automaton.rows->names[static_cast<std::size_t>(k)];
+}
 
 // The mode of the picture of `params` in a format that routes so.
 drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing);

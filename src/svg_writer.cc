@@ -383,7 +383,11 @@ bool write_nodes(output_stream* out, const svg_context& context, std::int32_t fi
     p = append_literal(p, "\" y=\"");
     p = append_integer(p, centre.y + context.node_baseline_drop);
     p = append_literal(p, "\">");
-    p = append_decimal_text(p, state);
+    if (marks[j].name.empty()) {
+      p = append_decimal_text(p, state);
+    } else {
+      p = append_any_text(out, p, marks[j].name, 16);
+    }
     p = append_literal(p, "</text></g>\n");
   }
   commit_output(out, p);

@@ -216,7 +216,11 @@ bool write_nodes(output_stream* out, std::int32_t first, std::int32_t count,
     p = append_literal(p, ") at ");
     p = append_point(p, centres[j]);
     p = append_literal(p, " {");
-    p = append_decimal_text(p, state);
+    if (marks[j].name.empty()) {
+      p = append_decimal_text(p, state);
+    } else {
+      p = append_any_text(out, p, marks[j].name, 8);
+    }
     p = append_literal(p, "};\n");
   }
   commit_output(out, p);
