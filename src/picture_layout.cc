@@ -32,7 +32,9 @@ constexpr double node_gap_mm = 1.5;     // least free space between two circles
 constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;  // the width aimed at
 constexpr double start_length_mm = 6;
-constexpr double wrap_width_mm = 24;  // long labels break into lines about this wide
+constexpr double wrap_width_mm = 24;
+// Neighbouring states' distance in a series of pictures at the default size.
+constexpr double series_distance_mm = 28;  // long labels break into lines about this wide
 // A loop's reach (see picture_layout::loop_reach) in pictures of a size
 // asked.
 constexpr double compact_loop_reach_mm = 9;
@@ -255,7 +257,9 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
     const double chord = n == 1 ? 1
                                 : std::hypot(node_centre(probe, 1).x - node_centre(probe, 0).x,
                                              node_centre(probe, 1).y - node_centre(probe, 0).y);
-    const double needed = layout.accepting_radius + layout.node_radius + widest + 4;
+    // Three states are the first of a series, on its scale.
+    const double needed = std::max(layout.accepting_radius + layout.node_radius + widest + 4,
+                                   n == 3 && !sized ? series_distance_mm : 0.0);
     // (A single state's place does not matter: it keeps the usual one.)
     double unit = n == 1 ? preferred_unit : std::max(smallest, std::min(ceiling, needed / chord));
     attempt(unit, options);
@@ -265,6 +269,24 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
       extra_attempt(unit, options);
     }
   } else if (!sized) {
+    // A series keeps one scale, neighbouring states series_distance_mm
+    // apart, where that is smaller than the line allows and the labels find
+    // room there (or a step or two larger).
+    picture_layout probe = layout;
+    place_nodes(1, &probe);
+    const double chord = std::hypot(node_centre(probe, 1).x - node_centre(probe, 0).x,
+                                    node_centre(probe, 1).y - node_centre(probe, 0).y);
+    double unit = std::max(smallest, series_distance_mm / chord);
+    if (unit < layout.unit) {
+      whole_options series = options;
+      series.repair_budget = repair_work / 4;
+      for (int round = 0; round < 3 && !done() && unit < preferred_unit; ++round) {
+        attempt(unit, series);
+        unit = std::min(preferred_unit, 1.25 * unit);
+      }
+      if (done()) return best;
+      place_nodes(preferred_unit, &layout);
+    }
     // Shrink the unit until the picture fits the text width, as far as the
     // nodes allow; a smaller unit may cost the labels their places.
     for (int round = 0; round < 4; ++round) {

@@ -220,9 +220,11 @@ void GridCentresTest(std::int32_t n) {
     EXPECT_EQ(centres[static_cast<std::size_t>(i)].x, grid.x * layout.unit) << "state " << i;
     EXPECT_EQ(centres[static_cast<std::size_t>(i)].y, grid.y * layout.unit) << "state " << i;
   }
-  // One to three states are drawn as small as their labels allow.
+  // A series keeps its neighbours 28 mm apart, as long as the usual unit
+  // would set them further apart; then the usual unit.
   if (n > 3 && n <= 24) {
-    EXPECT_GE(layout.unit, 0.7);
+    const double neighbours = distance(centres[0], centres[1]);
+    EXPECT_TRUE(std::fabs(neighbours - 28) < 1e-9 || layout.unit >= 0.7) << neighbours;
     EXPECT_LE(layout.unit, 0.8);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <regex>
 #include <span>
@@ -118,11 +119,36 @@ TEST(PictureSize, FitsWhatIsAsked) {
   }
 }
 
-// One to three states are drawn as small as their states, loops and labels
-// need: about the size of the states and their loops.
+// A series of pictures at the default size keeps one scale: from 3 to 8
+// states, in base 2 and in base 3, neighbouring states stand as far apart
+// within 1.3 times, and 4 states are at most 70 mm wide.
+TEST(PictureSize, SeriesKeepOneScale) {
+  for (const int base : {2, 3}) {
+    double nearest = 1e9;
+    double farthest = 0;
+    for (int n = 3; n <= 8; ++n) {
+      residue_automaton automaton;
+      const picture_layout layout = layout_of(parameters(n, base), &automaton);
+      layout_point centres[2];
+      layout_node_centres(layout, 0, 2, centres);
+      const double apart = std::hypot(centres[1].x - centres[0].x, centres[1].y - centres[0].y);
+      nearest = std::min(nearest, apart);
+      farthest = std::max(farthest, apart);
+      EXPECT_TRUE(layout.labels_clear) << n << " " << base;
+      if (n == 4) {
+        EXPECT_LE(width_of(layout), 70) << base;
+      }
+    }
+    EXPECT_LE(farthest, 1.3 * nearest) << "base " << base;
+  }
+}
+
+// One and two states are drawn as small as their states, loops and labels
+// need: about the size of the states and their loops; three as the first
+// of a series (below).
 TEST(PictureSize, SmallPicturesAreSmall) {
   for (const auto& [n, base, most_width, most_height] :
-       {std::tuple{1, 2, 15.0, 22.0}, std::tuple{2, 2, 16.0, 50.0}, std::tuple{3, 2, 32.0, 42.0},
+       {std::tuple{1, 2, 15.0, 22.0}, std::tuple{2, 2, 16.0, 50.0}, std::tuple{3, 2, 44.0, 52.0},
         std::tuple{2, 10, 36.0, 62.0}, std::tuple{3, 10, 52.0, 56.0}}) {
     SCOPED_TRACE(std::to_string(n) + " " + std::to_string(base));
     residue_automaton automaton;
@@ -186,7 +212,7 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
       {{"--format=tikz", "300"}, "moddfa: more than 256 transitions: the labels are set beside"},
       {{"--format=dot", "20", "16"}, "more than 256 transitions"},
       // The reader's rules, each named.
-      {{"--format=tikz", "3"}, "moddfa: 1 pair of labels reads as one\n"},
+      {{"--format=tikz", "7"}, "moddfa: 1 pair of labels reads as one, "},
       {{"--format=svg", "6", "3"}, " pairs of lines end at one point of a state"},
       {{"--format=dot", "6", "3"}, " pairs of lines run as one"},
       {{"--format=tikz", "8", "10"}, " pairs of labels read as one, "},
@@ -289,7 +315,8 @@ TEST(PictureSize, RemarksGiveTheSizeAsMeasured) {
 TEST(PictureSize, SilentWhereTheRulesHold) {
   for (const double height : {0.0, 60.0}) {
     for (const auto& [base, n] :
-         height > 0 ? std::span(all_rules_in_6cm) : std::span(all_rules_at_default_size)) {
+         height > 0 ? std::span<const std::pair<int, int>>(all_rules_in_6cm)
+                    : std::span<const std::pair<int, int>>(all_rules_at_default_size)) {
       residue_automaton automaton;
       run_parameters params = parameters(n, base);
       params.height_mm = height;

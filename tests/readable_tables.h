@@ -27,7 +27,7 @@ inline constexpr std::pair<int, int> readable_in_6cm_at_11pt[] = {{2, 7}, {3, 3}
 // draws them; as {base, n}. Every other picture of the tables breaks one,
 // and the tool says which on standard error.
 inline constexpr std::pair<int, int> all_rules_at_default_size[] = {
-    {2, 1}, {2, 2},  {2, 4},  {3, 1},  {3, 2},  {4, 1},
+    {2, 1}, {2, 2},  {2, 3},  {2, 4},  {3, 1},  {3, 2}, {4, 1},
     {4, 2}, {10, 1}, {10, 2}, {16, 1}, {16, 2}, {16, 3}};
 inline constexpr std::pair<int, int> all_rules_in_6cm_at_11pt[] = {
     {2, 1}, {2, 2}, {3, 1}, {3, 2}, {10, 1}};
