@@ -33,8 +33,9 @@ const field_table = [
   {name: 'height', kind: 'text', option: '--height'},
   {name: 'digits', kind: 'text', reading: true},
 ];
-const format_names = {gastex: 'GasTeX', tikz: 'TikZ', dot: 'Graphviz DOT', svg: 'SVG'};
-const extensions = {gastex: 'tex', tikz: 'tex', dot: 'dot', svg: 'svg'};
+const format_names = {gastex: 'GasTeX', tikz: 'TikZ', dot: 'Graphviz DOT', svg: 'SVG',
+  table: 'LaTeX table', markdown: 'Markdown table'};
+const extensions = {gastex: 'tex', tikz: 'tex', dot: 'dot', svg: 'svg', table: 'tex', markdown: 'md'};
 const default_alphabet = '0123456789ABCDEF';
 
 const $ = (id) => document.getElementById(id);
