@@ -51,13 +51,10 @@ residue_list read_residue_list(std::string_view text) {
     list.residues.push_back(static_cast<std::int32_t>(value));
     return true;
   });
-  if (list.fault != residue_list_fault::none) {
-    list.residues.clear();
-    return list;
-  }
   // The second occurrence of a repeated residue, in the order typed: of
   // the (value, place) pairs sorted, the earliest place that follows an
-  // equal value.
+  // equal value. Only the items before another fault are read, and a
+  // repeat among them comes first.
   std::vector<std::pair<std::int32_t, std::size_t>> places;
   places.reserve(list.residues.size());
   for (std::size_t i = 0; i < list.residues.size(); ++i) places.emplace_back(list.residues[i], i);
@@ -74,6 +71,10 @@ residue_list read_residue_list(std::string_view text) {
       return false;
     });
     list.fault = residue_list_fault::repeated;
+    list.residues.clear();
+    return list;
+  }
+  if (list.fault != residue_list_fault::none) {
     list.residues.clear();
     return list;
   }

@@ -40,6 +40,11 @@ TEST(AcceptingStates, ReadsAList) {
       // The second occurrence, the first repeated in the order typed.
       {"3,1,2,1,3", residue_list_fault::repeated, "1", {}},
       {"5,05", residue_list_fault::repeated, "05", {}},
+      // A repeat before another fault is the first fault typed.
+      {"1,1,x", residue_list_fault::repeated, "1", {}},
+      {"2,0,2,", residue_list_fault::repeated, "2", {}},
+      {"4,4,2147483648", residue_list_fault::repeated, "4", {}},
+      {"4,2147483648,4", residue_list_fault::out_of_range, "2147483648", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -92,6 +97,8 @@ TEST(AcceptingStates, Failures) {
   // several occurrences wins.
   FailureTest({"--accept=x", "-1"}, "\"x\"" + hint);
   FailureTest({"--accept=1,1", "--accept=2", "5"}, "residue 1 is listed twice in --accept");
+  FailureTest({"--accept=1,1,x", "5"}, "residue 1 is listed twice in --accept");
+  FailureTest({"--accept=1,1,3000000000", "5"}, "residue 1 is listed twice in --accept");
 }
 
 std::string output_of(const std::vector<std::string>& args) {
