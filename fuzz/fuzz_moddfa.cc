@@ -8,8 +8,9 @@
 //     message the judge expects, entries quoted as typed;
 //   - a success writes nothing on standard error; help begins with the
 //     usage line, the version is one line;
-//   - a picture is well formed for its format, with one node per state and
-//     one transition per non-empty label: the GasTeX lines exactly, the
+//   - a picture is well formed for its format, with one node per state,
+//     the accepting ones (--accept's residues, else state 0) marked as
+//     such, and one transition per non-empty label: the GasTeX lines exactly, the
 //     TikZ and DOT texts by their structure (balanced groups and
 //     environments, escaped labels, a parsed DOT graph), as those writers
 //     choose their geometry and escapes freely;
@@ -39,6 +40,7 @@
 #include "dot_writer.h"
 #include "gastex_writer.h"
 #include "node_circle.h"
+#include "option_judges.h"
 #include "output_stream.h"
 #include "picture_drawing.h"
 #include "picture_formats.h"
@@ -95,6 +97,7 @@ struct expectation {
   long n = 0;
   long b = 2;
   std::string alphabet{default_alphabet};
+  judged_accept accept;
 };
 
 // A length as the judge reads it: digits with at most one point, then mm,
@@ -165,6 +168,22 @@ expectation judge(const std::vector<std::string>& args) {
     }
   };
 
+  // A long option's value: after its '=', or the next entry unless that
+  // looks like an option itself; false where it has none.
+  auto long_value = [&](std::size_t* i, std::size_t equals, std::string* value) {
+    const std::string& arg = args[*i];
+    if (equals != std::string::npos) {
+      *value = arg.substr(equals + 1);
+      return true;
+    }
+    if (*i + 1 < args.size() && !starts_with(args[*i + 1], "-")) {
+      *value = args[++*i];
+      return true;
+    }
+    value->clear();
+    return false;
+  };
+
   std::string size_option;  // the first valid size option's name
   auto size_value = [&](const std::string& key, const std::string& value, bool given) {
     if (!given || value.empty()) {
@@ -193,14 +212,13 @@ expectation judge(const std::vector<std::string>& args) {
     } else if (dashed && arg.size() > 2 && arg[1] == '-' && is_letter(arg[2])) {
       const std::size_t equals = arg.find('=');
       const std::string key = arg.substr(0, equals);
+      std::string value;
       if (key == "--width" || key == "--height") {
-        if (equals != std::string::npos) {
-          size_value(key, arg.substr(equals + 1), true);
-        } else if (i + 1 < args.size() && !starts_with(args[i + 1], "-")) {
-          size_value(key, args[++i], true);
-        } else {
-          size_value(key, "", false);
-        }
+        const bool given = long_value(&i, equals, &value);
+        size_value(key, value, given);
+      } else if (key == "--accept") {
+        const bool given = long_value(&i, equals, &value);
+        note(judge_accept_value(head, given, value, &e.accept));
       } else if (key == "--format") {
         if (equals == std::string::npos) {
           format_from_next(&i, key);
@@ -290,6 +308,8 @@ expectation judge(const std::vector<std::string>& args) {
     e.message = head + "the alphabet may not contain the same character multiple times\n";
     return e;
   }
+  e.message = judge_accept_range(head, e.accept, e.n);
+  if (!e.message.empty()) return e;
   e.kind = outcome::draw;
   return e;
 }
@@ -338,6 +358,7 @@ run_parameters parameters_of(const expectation& e, bool standalone) {
   params.standalone = standalone;
   params.width_mm = e.width_mm;
   params.height_mm = e.height_mm;
+  params.accepting.assign(e.accept.residues.begin(), e.accept.residues.end());
   return params;
 }
 
@@ -397,8 +418,11 @@ void check_gastex_fragment(std::string_view text, const expectation& e,
   expect(reader.take("\\begin{picture}(140,140)(0,0)\n"), "gastex: the picture opens");
   for (long i = 0; i < e.n; ++i) {
     const std::string state = std::to_string(i);
-    expect(reader.take(i == 0 ? "\t\\node[Nmarks=ir](q0)(" : "\t\\node(q" + state + ")("),
-           "gastex: one node line per state, state 0 initial and final");
+    const bool accepting = judged_accepting(e.accept, i);
+    const std::string marks =
+        i == 0 ? (accepting ? "[Nmarks=ir]" : "[Nmarks=i]") : (accepting ? "[Nmarks=r]" : "");
+    expect(reader.take("\t\\node" + marks + "(q" + state + ")("),
+           "gastex: one node line per state, state 0 initial, the accepting ones final");
     expect(reader.take_coordinate() && reader.take(",") && reader.take_coordinate(),
            "gastex: a node sits inside the picture");
     expect(reader.take("){" + state + "}\n"), "gastex: a node shows its number");
@@ -526,7 +550,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 // A state node line, `\node[state...] (qI) at (...) {I};`; returns I.
-long tikz_node_state(std::string_view line, long n) {
+long tikz_node_state(std::string_view line, const expectation& e) {
+  const long n = e.n;
   const std::size_t options_end = line.find(']');
   expect(options_end != std::string_view::npos, "tikz: a state node's options close");
   std::size_t at = options_end + 1;
@@ -539,7 +564,8 @@ long tikz_node_state(std::string_view line, long n) {
   expect(ends_with(line, "{" + std::to_string(state) + "};"),
          "tikz: a state node shows its number");
   const bool accepting = line.substr(0, options_end).find("accepting") != std::string_view::npos;
-  expect(accepting == (state == 0), "tikz: state 0 and only state 0 is accepting");
+  expect(accepting == judged_accepting(e.accept, state),
+         "tikz: the accepting states and only they are accepting");
   return state;
 }
 
@@ -673,7 +699,7 @@ void check_tikz(const std::string& text, const expectation& e,
     const std::string_view line = lines[i];
     if (starts_with(line, "\\node")) {
       expect(starts_with(line, "\\node[state"), "tikz: every node line is a state");
-      const long state = tikz_node_state(line, e.n);
+      const long state = tikz_node_state(line, e);
       expect(!seen[static_cast<std::size_t>(state)], "tikz: one node line per state");
       seen[static_cast<std::size_t>(state)] = true;
       continue;
@@ -959,8 +985,8 @@ void check_dot(const std::string& text, const expectation& e,
       state_of[name] = state;
       const dot_token* shape = attribute(attributes, "shape");
       const std::string_view drawn = shape != nullptr ? shape->text : graph.default_shape;
-      expect((drawn == "doublecircle") == (state == 0),
-             "dot: state 0 and only state 0 is a double circle");
+      expect((drawn == "doublecircle") == judged_accepting(e.accept, state),
+             "dot: the accepting states and only they are double circles");
     } else {
       others.push_back(name);
     }
@@ -1019,6 +1045,14 @@ bool read_svg_symbol(std::string_view text, std::size_t* at, char* symbol) {
   }
   if (rest.empty() || rest[0] == '&' || rest[0] == '<' || rest[0] == '>') return false;
   const auto c = static_cast<unsigned char>(rest[0]);
+  // Latin-1's control characters, which no font draws, as TeX reads them.
+  constexpr std::string_view hex = "0123456789abcdef";
+  if (starts_with(rest, "^^") && rest.size() >= 4 && (rest[2] == '8' || rest[2] == '9') &&
+      hex.find(rest[3]) != std::string_view::npos) {
+    *symbol = static_cast<char>(((rest[2] - '0') << 4) | hex.find(rest[3]));
+    *at += 4;
+    return true;
+  }
   if (c == '^' && rest.size() >= 2 && rest[1] != ',' &&
       (rest[1] == '?' || (rest[1] >= '@' && rest[1] <= '_'))) {
     *symbol = rest[1] == '?' ? '\x7F' : static_cast<char>(rest[1] - 64);
@@ -1030,9 +1064,10 @@ bool read_svg_symbol(std::string_view text, std::size_t* at, char* symbol) {
     *at += 3;
     return true;
   }
-  if ((c == 0xC2 || c == 0xC3) && rest.size() >= 2 &&
-      (static_cast<unsigned char>(rest[1]) & 0xC0) == 0x80) {
-    *symbol = static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(rest[1]) & 0x3F));
+  // The other bytes above 127 as their Latin-1 characters, in UTF-8.
+  const auto second = rest.size() >= 2 ? static_cast<unsigned char>(rest[1]) : 0;
+  if ((c == 0xC3 || (c == 0xC2 && second >= 0xA0)) && (second & 0xC0) == 0x80) {
+    *symbol = static_cast<char>(((c & 0x03) << 6) | (second & 0x3F));
     *at += 2;
     return true;
   }
@@ -1107,9 +1142,16 @@ void check_svg(const std::string& text, const expectation& e,
     if (i == id.size()) {
       expect(source == states++, "svg: the states in order");
       expect(content == std::to_string(source), "svg: a state shows its number");
-      expect(line.find(source == 0 ? "class=\"state accepting\"" : "class=\"state\"") !=
-                 std::string_view::npos,
-             "svg: state 0 and only state 0 is accepting");
+      // An accepting state's group has its outer circle after its own.
+      const bool accepting = judged_accepting(e.accept, source);
+      const std::string_view group = between(line, "class=\"", "\"");
+      const std::size_t circle = line.find("<circle ");
+      const std::size_t outer = line.find("<circle ", circle + 1);
+      const std::size_t third =
+          outer == std::string_view::npos ? outer : line.find("<circle ", outer + 1);
+      expect(group == (accepting ? "state accepting" : "state") && circle < text_start &&
+                 (outer < text_start) == accepting && third > text_start,
+             "svg: the accepting states and only they are accepting, with a second circle");
       continue;
     }
     long target = 0;
@@ -1244,8 +1286,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const run_parameters& params = request.params;
     expect(params.coset_size == e.n && params.base == e.b && params.alphabet == e.alphabet &&
                params.standalone == e.standalone && params.width_mm == e.width_mm &&
-               params.height_mm == e.height_mm && request.format != nullptr &&
-               request.format->name == e.format,
+               params.height_mm == e.height_mm &&
+               std::equal(params.accepting.begin(), params.accepting.end(),
+                          e.accept.residues.begin(), e.accept.residues.end()) &&
+               request.format != nullptr && request.format->name == e.format,
            "the picture is drawn with the judge's parameters");
     check_last_states(e, params);
     return 0;
