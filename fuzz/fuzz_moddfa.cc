@@ -39,6 +39,7 @@
 #include "command_line.h"
 #include "dot_writer.h"
 #include "gastex_writer.h"
+#include "judge_support.h"
 #include "node_circle.h"
 #include "option_judges.h"
 #include "output_stream.h"
@@ -47,6 +48,7 @@
 #include "picture_layout.h"
 #include "routed_edges.h"
 #include "run_parameters.h"
+#include "table_checks.h"
 #include "tikz_writer.h"
 #include "tool_run.h"
 
@@ -63,15 +65,6 @@ constexpr std::int64_t max_lines = 1000;
 // this many. Larger ones are laid out row by row, in linear time, and
 // drawn up to max_lines.
 constexpr std::int64_t max_searched_edges_drawn = 40;
-
-[[noreturn]] void broken(const char* promise) {
-  std::fprintf(stderr, "broken promise: %s\n", promise);
-  std::abort();
-}
-
-void expect(bool holds, const char* promise) {
-  if (!holds) broken(promise);
-}
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -267,17 +260,15 @@ expectation judge(const std::vector<std::string>& args) {
     e.kind = outcome::version;
     return e;
   }
-  if (!size_option.empty() && e.format == "gastex") {
-    std::string sized;  // "a, b and c": the formats that take a size
-    std::size_t sized_count = 0;
-    for (const picture_format& format : table) sized_count += format.sized ? 1 : 0;
-    for (const picture_format& format : table) {
-      if (!format.sized) continue;
-      if (!sized.empty()) sized += --sized_count == 1 ? " and " : ", ";
-      sized += format.name;
-    }
-    e.message = head + size_option + " is for the formats " + sized +
-                "; a GasTeX picture is scaled by \\unitlength\n";
+  // The formats not drawn from the layout have no size, each for its own
+  // reason.
+  const char* no_size = e.format == "gastex" ? "a GasTeX picture is scaled by \\unitlength"
+                        : e.format == "table" || e.format == "markdown" ? "a table has no size"
+                                                                        : nullptr;
+  expect(no_size != nullptr || e.format == "tikz" || e.format == "dot" || e.format == "svg",
+         "the judge knows whether every format takes a size");
+  if (!size_option.empty() && no_size != nullptr) {
+    e.message = head + size_option + " is for the formats tikz, dot and svg; " + no_size + "\n";
     return e;
   }
   if (operands.empty()) {
@@ -1348,16 +1339,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_svg(result.out, e, edges);
     return 0;
   }
-  if (e.format != "tikz" && e.format != "dot") {
-    // A format with no judge of its own here yet: a whole text, and one
-    // that a fragment-free format writes alike with --standalone.
-    expect(!result.out.empty() && result.out.back() == '\n', "a picture ends its last line");
-    if (e.standalone && !find_picture_format(e.format)->has_standalone) {
-      expect(result.out == written_picture(e, false, false),
-             "--standalone changes nothing where the format has no fragments");
+  if (e.format == "table" || e.format == "markdown") {
+    const judged_table table{e.n, e.b, e.alphabet, e.accept};
+    if (e.format == "markdown") {
+      if (e.standalone) {
+        expect(result.out == written_picture(e, false, false),
+               "markdown: --standalone changes nothing");
+      }
+      check_markdown_table(result.out, table);
+    } else {
+      check_latex_table(result.out, table, e.standalone ? written_picture(e, false, false) : "");
     }
     return 0;
   }
+  expect(e.format == "tikz" || e.format == "dot", "the judge checks every format");
   const bool routed = e.n * std::min(e.n, e.b) > max_placed_edges;
   const auto check = e.format == "tikz" ? check_tikz : check_dot;
   check(result.out, e, edges, routed);
