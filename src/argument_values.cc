@@ -87,5 +87,13 @@ double convert_length(std::string_view text) {
 
 double convert_font_size(std::string_view text) {
   const double points = convert_decimal(text);
+  // The digits past the fifteenth are dropped, so a text just above the
+  // largest size reads as the largest: any digit but 0 after its point is
+  // above it.
+  const std::size_t point = text.find('.');
+  if (points == largest_font_size_pt && point != std::string_view::npos &&
+      text.find_first_not_of('0', point + 1) != std::string_view::npos) {
+    return 0;
+  }
   return points >= smallest_font_size_pt && points <= largest_font_size_pt ? points : 0;
 }

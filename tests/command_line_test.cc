@@ -308,7 +308,8 @@ TEST(CommandLine, FontSizes) {
   const std::string hint =
       " is not a font size; give a number of points from 6 to 24, such as 11\n";
   for (const std::string value :
-       {"5", "5.99", "24.01", "25", "0", "11pt", "-11", "+11", "1e1", "eleven", "11 ", "1.1.1"}) {
+       {"5", "5.99", "24.01", "25", "0", "11pt", "-11", "+11", "1e1", "eleven", "11 ", "1.1.1",
+        "24.0000000000000001", "0024.00000000000000000001"}) {
     FailureTest({"t", "--format=tikz", "--font-size=" + value, "3"}, "t ERROR: " + value + hint);
   }
   FailureTest({"t", "--format=dot", "--font-size=", "3"},
