@@ -25,6 +25,7 @@
 // ask for the judge's picture.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,7 @@ struct expectation {
   bool standalone = false;
   double width_mm = 0;
   double height_mm = 0;
+  double font_size_pt = 0;  // 0 for the default
   long n = 0;
   long b = 2;
   std::string alphabet{default_alphabet};
@@ -177,7 +179,11 @@ expectation judge(const std::vector<std::string>& args) {
     return false;
   };
 
-  std::string size_option;  // the first valid size option's name
+  // The first valid option, in the order taken, that only the formats
+  // drawn from the layout take: its name, and whether it sets the text's
+  // size rather than the picture's.
+  std::string size_option;
+  bool font_option = false;
   auto size_value = [&](const std::string& key, const std::string& value, bool given) {
     if (!given || value.empty()) {
       note(head + key + " needs a length: a number and mm, cm, in or pt, such as 6cm\n");
@@ -209,6 +215,14 @@ expectation judge(const std::vector<std::string>& args) {
       if (key == "--width" || key == "--height") {
         const bool given = long_value(&i, equals, &value);
         size_value(key, value, given);
+      } else if (key == "--font-size") {
+        const bool given = long_value(&i, equals, &value);
+        const std::string fault = judge_font_size_value(head, given, value, &e.font_size_pt);
+        note(fault);
+        if (fault.empty() && size_option.empty()) {
+          size_option = key;
+          font_option = true;
+        }
       } else if (key == "--accept") {
         const bool given = long_value(&i, equals, &value);
         note(judge_accept_value(head, given, value, &e.accept));
@@ -260,15 +274,20 @@ expectation judge(const std::vector<std::string>& args) {
     e.kind = outcome::version;
     return e;
   }
-  // The formats not drawn from the layout have no size, each for its own
-  // reason.
-  const char* no_size = e.format == "gastex" ? "a GasTeX picture is scaled by \\unitlength"
-                        : e.format == "table" || e.format == "markdown" ? "a table has no size"
-                                                                        : nullptr;
-  expect(no_size != nullptr || e.format == "tikz" || e.format == "dot" || e.format == "svg",
+  // The formats not drawn from the layout take neither a size nor a font
+  // size, each for its own reasons.
+  const bool gastex = e.format == "gastex";
+  const bool markdown = e.format == "markdown";
+  const bool laid_out = e.format == "tikz" || e.format == "dot" || e.format == "svg";
+  expect(laid_out || gastex || markdown || e.format == "table",
          "the judge knows whether every format takes a size");
-  if (!size_option.empty() && no_size != nullptr) {
-    e.message = head + size_option + " is for the formats tikz, dot and svg; " + no_size + "\n";
+  if (!size_option.empty() && !laid_out) {
+    const char* reason = !font_option ? (gastex ? "a GasTeX picture is scaled by \\unitlength"
+                                                : "a table has no size")
+                         : gastex     ? "a GasTeX picture's text is set by the document"
+                         : markdown   ? "a Markdown table's text is set by its reader"
+                                      : "a table's text is set by the document";
+    e.message = head + size_option + " is for the formats tikz, dot and svg; " + reason + "\n";
     return e;
   }
   if (operands.empty()) {
@@ -349,6 +368,7 @@ run_parameters parameters_of(const expectation& e, bool standalone) {
   params.standalone = standalone;
   params.width_mm = e.width_mm;
   params.height_mm = e.height_mm;
+  params.font_size_pt = e.font_size_pt;
   params.accepting.assign(e.accept.residues.begin(), e.accept.residues.end());
   return params;
 }
@@ -1278,6 +1298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(params.coset_size == e.n && params.base == e.b && params.alphabet == e.alphabet &&
                params.standalone == e.standalone && params.width_mm == e.width_mm &&
                params.height_mm == e.height_mm &&
+               std::abs(params.font_size_pt - e.font_size_pt) <= 1e-12 * e.font_size_pt &&
                std::equal(params.accepting.begin(), params.accepting.end(),
                           e.accept.residues.begin(), e.accept.residues.end()) &&
                request.format != nullptr && request.format->name == e.format,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -73,4 +74,28 @@ std::string judge_accept_range(const std::string& head, const judged_accept& acc
 
 bool judged_accepting(const judged_accept& accept, long state) {
   return std::binary_search(accept.residues.begin(), accept.residues.end(), state);
+}
+
+std::string judge_font_size_value(const std::string& head, bool given, const std::string& value,
+                                  double* points) {
+  if (!given || value.empty()) {
+    return head + "--font-size needs a size: a number of points from 6 to 24, such as 11\n";
+  }
+  // Digits with at most one point, compared with 6 and 24 exactly, on the
+  // digits themselves.
+  const std::size_t point = value.find('.');
+  const std::string whole = value.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : value.substr(point + 1);
+  const bool digits_only = (whole + fraction).find_first_not_of("0123456789") == std::string::npos;
+  const std::size_t first = whole.find_first_not_of('0');
+  const std::string units = first == std::string::npos ? "" : whole.substr(first);
+  const bool zero_fraction = fraction.find_first_not_of('0') == std::string::npos;
+  const bool in_range = units.size() == 1   ? units[0] >= '6'
+                        : units.size() == 2 ? units < "24" || (units == "24" && zero_fraction)
+                                            : false;
+  if (!digits_only || whole.size() + fraction.size() == 0 || !in_range) {
+    return head + value + " is not a font size; give a number of points from 6 to 24, such as 11\n";
+  }
+  *points = std::strtod(value.c_str(), nullptr);
+  return "";
 }

@@ -1,5 +1,6 @@
 // The fuzz target's judge of the options that say what the automaton
-// marks (--accept so far), read from their rules alone: each value's
+// marks (--accept) and how large its text is (--font-size), read from
+// their rules alone: each value's
 // syntax and message, the checks that wait for N, and what the picture
 // then shows.
 #ifndef MODDFA_FUZZ_OPTION_JUDGES_H_
@@ -26,5 +27,10 @@ std::string judge_accept_value(const std::string& head, bool given, const std::s
 std::string judge_accept_range(const std::string& head, const judged_accept& accept, long n);
 
 bool judged_accepting(const judged_accept& accept, long state);
+
+// Reads one occurrence of --font-size and keeps its points in *points;
+// returns its failure's message, or "".
+std::string judge_font_size_value(const std::string& head, bool given, const std::string& value,
+                                  double* points);
 
 #endif  // MODDFA_FUZZ_OPTION_JUDGES_H_
