@@ -86,6 +86,9 @@ struct expectation {
   std::string message;  // for a failure: all of standard error
   std::string format{picture_formats().front().name};
   bool standalone = false;
+  // The minimal automaton's picture is not judged here yet, only its
+  // command line and that it is drawn.
+  bool minimal = false;
   double width_mm = 0;
   double height_mm = 0;
   double font_size_pt = 0;  // 0 for the default
@@ -232,12 +235,16 @@ expectation judge(const std::vector<std::string>& args) {
         } else {
           take_format(key, arg.substr(equals + 1));
         }
-      } else if (key != "--help" && key != "--version" && key != "--standalone") {
+      } else if (key != "--help" && key != "--version" && key != "--standalone" &&
+                 key != "--minimal") {
         note(head + "unknown option " + arg + try_help);
       } else if (equals != std::string::npos) {
         note(head + "no value allowed in " + arg + try_help);
       } else {
-        (key == "--help" ? help : key == "--version" ? version : e.standalone) = true;
+        (key == "--help"      ? help
+         : key == "--version" ? version
+         : key == "--minimal" ? e.minimal
+                              : e.standalone) = true;
       }
     } else if (dashed && operands.empty() && arg.size() > 1 && is_letter(arg[1])) {
       for (std::size_t j = 1; j < arg.size(); ++j) {
@@ -369,6 +376,7 @@ run_parameters parameters_of(const expectation& e, bool standalone) {
   params.width_mm = e.width_mm;
   params.height_mm = e.height_mm;
   params.font_size_pt = e.font_size_pt;
+  params.minimal = e.minimal;
   params.accepting.assign(e.accept.residues.begin(), e.accept.residues.end());
   return params;
 }
@@ -1296,14 +1304,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            "the judge's picture is drawn");
     const run_parameters& params = request.params;
     expect(params.coset_size == e.n && params.base == e.b && params.alphabet == e.alphabet &&
-               params.standalone == e.standalone && params.width_mm == e.width_mm &&
-               params.height_mm == e.height_mm &&
+               params.standalone == e.standalone && params.minimal == e.minimal &&
+               params.width_mm == e.width_mm && params.height_mm == e.height_mm &&
                std::abs(params.font_size_pt - e.font_size_pt) <= 1e-12 * e.font_size_pt &&
                std::equal(params.accepting.begin(), params.accepting.end(),
                           e.accept.residues.begin(), e.accept.residues.end()) &&
                request.format != nullptr && request.format->name == e.format,
            "the picture is drawn with the judge's parameters");
-    check_last_states(e, params);
+    if (!e.minimal) check_last_states(e, params);
     return 0;
   }
 
@@ -1349,6 +1357,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (e.kind == outcome::version) {
     expect(result.out == "moddfa " MODDFA_VERSION "\n", "the version is one line");
+    return 0;
+  }
+  if (e.minimal) {
+    expect(!result.out.empty() && result.out.back() == '\n', "--minimal: a picture, whole");
     return 0;
   }
   const std::vector<expected_edge> edges = expected_edges(e);
