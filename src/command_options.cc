@@ -77,6 +77,12 @@ failed_check take_font_size(std::string_view value, option_values* values) {
   return failed_check::none;
 }
 
+// The digits' symbols are checked once the alphabet is read.
+failed_check take_read(std::string_view value, option_values* values) {
+  values->params.read_digits = value;
+  return failed_check::none;
+}
+
 constexpr command_option options[] = {
     {.long_name = "--format",
      .short_name = "-f",
@@ -124,6 +130,14 @@ constexpr command_option options[] = {
              "state 0 stays the start (default: 0)",
      .take = take_accept,
      .missing_value = failed_check::missing_residues},
+    {.long_name = "--read",
+     .value_name = "DIGITS",
+     .help = "draw the run on DIGITS: in a beamer frame, TikZ gives one\n"
+             "slide per digit; elsewhere the run's end is marked",
+     .take = take_read,
+     .missing_value = failed_check::missing_digits,
+     .formats = &picture_format::sized,
+     .refusal = "the others cannot show the run"},
     {.long_name = "--help",
      .short_name = "-h",
      .help = "show this help and exit",

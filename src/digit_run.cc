@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "accepting_states.h"
+
 namespace {
 
 // The digit each byte stands for, or -1.
@@ -59,4 +61,39 @@ digit_run make_digit_run(const run_parameters& params) {
     run.values.push_back(told ? value : std::string());
   }
   return run;
+}
+
+std::vector<std::string> run_sentences(const digit_run& run, const run_parameters& params,
+                                       std::size_t k) {
+  const std::size_t m = run.digits.size();
+  const std::string n = std::to_string(params.coset_size);
+  const std::string state = std::to_string(run.states[k]);
+  std::vector<std::string> lines;
+  if (k == 0) {
+    lines.emplace_back("Nothing read yet: the automaton starts in state 0.");
+  } else {
+    const std::string& value = run.values[k];
+    lines.push_back("Read " + std::to_string(k) + " of " + std::to_string(m) +
+                    (m == 1 ? " digit." : " digits.") +
+                    (value.empty() ? "" : " The number so far is " + value + ","));
+    lines.push_back(value.empty() ? "its residue mod " + n + " is " + state +
+                                        ": the automaton is in state " + state + "."
+                                  : "and " + value + " mod " + n + " = " + state +
+                                        ": the automaton is in state " + state + ".");
+  }
+  if (k == m && m > 0) {
+    const bool accepted = is_accepting(params.accepting, run.states[k]);
+    const std::string it = run.values[k].empty() ? "the number" : run.values[k];
+    if (only_zero_accepts(params.accepting)) {
+      lines.push_back(accepted
+                          ? "Accepted: it ends in state 0, so " + it + " is divisible by " + n + "."
+                          : "Rejected: it ends in state " + state + ", so " + it +
+                                " is not divisible by " + n + ".");
+    } else {
+      lines.push_back(accepted
+                          ? "Accepted: it ends in state " + state + ", an accepting state."
+                          : "Rejected: it ends in state " + state + ", which does not accept.");
+    }
+  }
+  return lines;
 }

@@ -26,6 +26,16 @@ struct digit_run {
   std::vector<std::string> values;
 };
 
+// What is told after the first k digits, one line each, as the page tells
+// it: how far the reading has got, the number so far and its residue, and
+// after the last digit the verdict by the accepting states.
+// REQUIRES: run made from params; k < run.states.size()
+std::vector<std::string> run_sentences(const digit_run& run, const run_parameters& params,
+                                       std::size_t k);
+
+// The most lines run_sentences gives.
+inline constexpr std::size_t max_run_sentences = 3;
+
 // The first byte of `digits` that is not one of the first `base` symbols
 // of `alphabet`, as a one-byte view into `digits`; empty if there is none.
 std::string_view first_foreign_symbol(std::string_view digits, std::string_view alphabet,

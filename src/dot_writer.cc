@@ -150,7 +150,7 @@ constexpr std::size_t longest_label_text = 4 * max_row_labels + (max_row_labels 
 
 // One edge line besides its label: six points, two state numbers with
 // their 16-byte stores, and the fixed text.
-constexpr std::size_t edge_line_room = 12 * max_hundredths_store + std::size_t{2} * 16 + 64;
+constexpr std::size_t edge_line_room = 12 * max_hundredths_store + std::size_t{2} * 16 + 160;
 // A wrapped label's line breaks, `\\n` before at most every other symbol.
 constexpr std::size_t line_break_room = max_row_labels + 2;
 static_assert(edge_line_room + line_break_room + longest_label_text <= max_reserve);
@@ -274,7 +274,9 @@ bool write_nodes(output_stream* out, const drawing_frame& drawing, const point_f
     }
     p = append_literal(p, "\", pos=\"");
     p = append_point(p, centres[j], frame);
-    p = append_literal(p, "!\"];\n");
+    p = marks[j].current
+            ? append_literal(p, "!\", class=\"current\", style=filled, fillcolor=\"#fdb863\"];\n")
+            : append_literal(p, "!\"];\n");
   }
   commit_output(out, p);
   return out->error == 0;
@@ -304,7 +306,11 @@ void write_edges(output_stream* out, const drawing_row& row, const point_frame& 
     p = append_spline(p, edge.curve, frame);
     p = append_literal(p, ", lp=\"");
     p = append_point(p, edge.label_box.centre, frame);
-    p = append_literal(p, "\"];\n");
+    p = row.marks != nullptr && row.marks[i].step_count > 0
+            ? append_literal(
+                  p,
+                  "\", class=\"taken\", color=\"#b01c1c\", fontcolor=\"#b01c1c\", penwidth=2.5];\n")
+            : append_literal(p, "\"];\n");
   }
   commit_output(out, p);
 }
@@ -326,7 +332,11 @@ void write_routed_edges(output_stream* out, decimal_text source, const drawing_r
     p = append_decimal_text(p, target);
     p = append_literal(p, " [label=\"");
     p = append_label(p, edge.label);
-    p = append_literal(p, "\"];\n");
+    p = row.marks != nullptr && row.marks[i].step_count > 0
+            ? append_literal(
+                  p,
+                  "\", class=\"taken\", color=\"#b01c1c\", fontcolor=\"#b01c1c\", penwidth=2.5];\n")
+            : append_literal(p, "\"];\n");
   }
   commit_output(out, p);
   last->text = target;

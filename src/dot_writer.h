@@ -9,8 +9,11 @@
 // Graphviz draws an edge's arrowhead backwards from the end point of `pos`'s
 // `e,` part, one arrowhead long, and the spline has to stop where the
 // arrowhead begins; so each curve is cut (de Casteljau) an arrowhead's
-// length before its end. State 0 is a double circle whose outer circle is
-// the layout's accepting circle. Labels are DOT strings: `\` and `"` are
+// length before its end. Every accepting state is a double circle whose
+// outer circle is the layout's accepting circle. Where a run is drawn, the
+// state it ends in has class "current" and a fill, every loop or edge it
+// takes class "taken", a colour and a wider pen: Graphviz copies the class
+// into the SVG it writes. Labels are DOT strings: `\` and `"` are
 // escaped, control bytes and 127 written in caret notation (^A, ^?), and
 // 0x80 to 0x9F as ^^80 to ^^9f; every other byte is written as it is and
 // read as Latin-1 (a single byte above 127 is never UTF-8, and in a label

@@ -125,7 +125,16 @@ struct drawing_frame {
   // Searched: whether every label was placed clear of nodes, lines and
   // other labels and nearer its own line than any other.
   bool labels_clear = false;
+  // Where a run is drawn, a format that tells it in text (TikZ) sets it
+  // under the picture, inside the box: up to run_caption_lines lines of
+  // caption_font_size points, centred below caption_top. The digits' line
+  // is shown while there are at most max_tape_digits of them.
+  layout_point caption_top;
+  double caption_font_size = 0;
 };
+
+inline constexpr std::size_t run_caption_lines = 4;
+inline constexpr std::size_t max_tape_digits = 48;
 
 // Of a searched picture: how many pairs break each of the rules a reader
 // takes a picture in by (see reader_rules.h).

@@ -25,12 +25,40 @@ drawing_mode choose_drawing_mode(const run_parameters& params, format_routing ro
   return edges > max_searched_edges ? drawing_mode::rows : drawing_mode::searched;
 }
 
+namespace {
+
+// The run's text: its font, the gap above it, and its lines' pitch, in mm.
+constexpr double caption_font_size_pt = 10;
+constexpr double caption_gap_mm = 3;
+constexpr double caption_pitch_mm = 1.2 * caption_font_size_pt * point_mm;
+constexpr double caption_height_mm = caption_gap_mm + run_caption_lines * caption_pitch_mm;
+
+// The widest line of the run's text, in mm: Computer Modern Roman's
+// widths at 10 pt (those of GasTeX's labels), scaled to the caption's size;
+// the digits' line in bold is a tenth wider.
+double widest_caption_line(const picture_drawing& drawing, const run_parameters& params) {
+  constexpr double scale = caption_font_size_pt / 10;
+  double widest = 0;
+  if (params.read_digits.size() <= max_tape_digits) {
+    widest = 1.1 * scale * gastex_label_width(params.read_digits);
+  }
+  for (std::size_t k = 0; k < drawing.run.states.size(); ++k) {
+    for (const std::string& line : run_sentences(drawing.run, params, k)) {
+      widest = std::max(widest, scale * gastex_label_width(line));
+    }
+  }
+  return widest;
+}
+
+}  // namespace
+
 picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
-                                     format_routing routing, double margin_mm) {
+                                     format_routing routing, double margin_mm, bool tells_run) {
   picture_drawing drawing;
   drawing.with_routes = routing == format_routing::by_route;
   drawn_automaton drawn = make_drawn_automaton(params);
   drawing.automaton = std::move(drawn.automaton);
+  const bool has_run = !params.read_digits.empty() && params.coset_size > 0;
   // A size smaller than the margins is still a size asked: the smallest.
   constexpr double least_length_mm = 0.001;
   run_parameters& inside = drawn.params;
@@ -38,7 +66,9 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
     inside.width_mm = std::max(least_length_mm, inside.width_mm - 2 * margin_mm);
   }
   if (inside.height_mm > 0) {
-    inside.height_mm = std::max(least_length_mm, inside.height_mm - 2 * margin_mm);
+    // The run's text stands under the picture, within the height asked.
+    const double caption = has_run && tells_run ? caption_height_mm : 0;
+    inside.height_mm = std::max(least_length_mm, inside.height_mm - 2 * margin_mm - caption);
   }
   drawing.layout = make_picture_layout(inside, drawing.automaton);
   const picture_layout& layout = drawing.layout;
@@ -59,7 +89,7 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
   frame.start_from = times(m, layout.start_from);
   frame.start_to = times(m, layout.start_to);
   frame.labels_clear = layout.labels_clear;
-  if (!params.read_digits.empty() && params.coset_size > 0) {
+  if (has_run) {
     drawing.has_run = true;
     drawing.run = make_digit_run(params);
     // A merged picture's run goes through the classes of its residues.
@@ -79,6 +109,16 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
     };
     std::sort(drawing.node_visits.begin(), drawing.node_visits.end(), order);
     std::sort(drawing.edge_visits.begin(), drawing.edge_visits.end(), order);
+  }
+  if (has_run && tells_run) {
+    // The text below the picture, which widens the box where it is wider.
+    const double middle = (frame.lower_left.x + frame.upper_right.x) / 2;
+    const double half_width =
+        std::max(middle - frame.lower_left.x, widest_caption_line(drawing, params) / 2);
+    frame.caption_font_size = caption_font_size_pt;
+    frame.caption_top = {middle, frame.lower_left.y - caption_gap_mm};
+    frame.lower_left = {middle - half_width, frame.lower_left.y - caption_height_mm};
+    frame.upper_right.x = middle + half_width;
   }
   if (frame.mode == drawing_mode::searched) {
     drawing.edges = layout.edges;

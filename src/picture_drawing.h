@@ -66,10 +66,13 @@ drawing_mode choose_drawing_mode(const run_parameters& params, format_routing ro
 // small pictures, which the tool does only for large ones.
 // A format that draws `margin_mm` around the drawing's box on every side
 // has the drawing fit the size asked less its margins, so that the picture
-// its reader measures fits what was asked.
+// its reader measures fits what was asked. A format that tells a drawn run
+// in text (tells_run) gets the room for it under the picture, within the
+// height asked (drawing_frame::caption_top).
 // REQUIRES: params passed the command-line checks.
 picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
-                                     format_routing routing, double margin_mm = 0);
+                                     format_routing routing, double margin_mm = 0,
+                                     bool tells_run = false);
 
 // The edge magnified m times about the origin, as the layout's lengths are
 // to the drawing's (picture_layout::magnification).

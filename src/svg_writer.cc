@@ -241,8 +241,8 @@ struct svg_context {
 };
 
 // One loop or edge besides its label: ten numbers, the two state texts'
-// 16-byte stores, and the fixed text (under 100 bytes).
-constexpr std::size_t edge_line_room = 10 * number_room + 2 * std::size_t{16} + 128;
+// 16-byte stores, and the fixed text (under 170 bytes, a taken one's).
+constexpr std::size_t edge_line_room = 10 * number_room + 2 * std::size_t{16} + 192;
 static_assert(edge_line_room + longest_label_text() + sizeof(symbol_text::text) <= max_reserve);
 
 // A wrapped label's lines after the first, each a tspan a pitch lower.
@@ -299,8 +299,11 @@ void write_edges(output_stream* out, const drawing_row& row, const svg_context& 
     p = append_decimal_text(p, source_text);
     p = append_literal(p, "-q");
     p = append_decimal_text(p, target_text);
-    p = edge.source == edge.target ? append_literal(p, "\" class=\"loop\"><path d=\"M")
-                                   : append_literal(p, "\" class=\"edge\"><path d=\"M");
+    const bool taken = row.marks != nullptr && row.marks[i].step_count > 0;
+    p = edge.source == edge.target ? append_literal(p, "\" class=\"loop")
+                                   : append_literal(p, "\" class=\"edge");
+    if (taken) p = append_literal(p, " taken");
+    p = append_literal(p, "\"><path d=\"M");
     // A start beyond 32 bits (which no picture has) is formatted as it is.
     const bool plain = (static_cast<std::uint64_t>(from.x | from.y) >> 32) == 0;
     if (plain && (from.x != start.point.x || from.y != start.point.y)) {
@@ -321,7 +324,10 @@ void write_edges(output_stream* out, const drawing_row& row, const svg_context& 
     p = append_step(p, control2.y - from.y);
     p = append_step(p, to.x - from.x);
     p = append_step(p, to.y - from.y);
-    p = append_literal(p, "\" fill=\"none\" stroke=\"#000\"/><text x=\"");
+    p = taken ? append_literal(p,
+                               "\" fill=\"none\" stroke=\"#b01c1c\" stroke-width=\"55\"/>"
+                               "<text fill=\"#b01c1c\" x=\"")
+              : append_literal(p, "\" fill=\"none\" stroke=\"#000\"/><text x=\"");
     p = append_integer(p, label.x);
     p = append_literal(p, "\" y=\"");
     if (!wrapped || edge.break_count == 0) {
@@ -354,21 +360,27 @@ bool write_nodes(output_stream* out, const svg_context& context, std::int32_t fi
   char* p = write_position(out);
   for (std::int32_t j = 0; j < count; ++j) {
     if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
-    // Eight numbers, the state's text twice, the fixed text (under 200 bytes).
-    p = ensure_room(out, p, 8 * number_room + 2 * std::size_t{16} + 224);
+    // Eight numbers, the state's text twice, the fixed text (under 220 bytes).
+    p = ensure_room(out, p, 8 * number_room + 2 * std::size_t{16} + 256);
     const svg_point centre = to_svg(centres[j], context.frame);
     const integer_text x = integer_text_of(centre.x);
     p = append_literal(p, "<g id=\"q");
     p = append_decimal_text(p, state);
     const bool accepting = marks[j].accepting;
-    p = accepting ? append_literal(p, "\" class=\"state accepting\"><circle cx=\"")
-                  : append_literal(p, "\" class=\"state\"><circle cx=\"");
+    const bool current = marks[j].current;
+    p = accepting ? append_literal(p, "\" class=\"state accepting")
+                  : append_literal(p, "\" class=\"state");
+    if (current) p = append_literal(p, " current");
+    p = append_literal(p, "\"><circle cx=\"");
     p = append_integer_text(p, x);
     p = append_literal(p, "\" cy=\"");
     p = append_integer(p, centre.y);
     p = append_literal(p, "\" r=\"");
     p = append_integer_text(p, radius);
-    p = append_literal(p, "\" fill=\"#fff\" stroke=\"#000\"/>");
+    // The run's last state is filled, and its loops and edges thick and
+    // red, labels too: seen without a style sheet (the TikZ colours).
+    p = current ? append_literal(p, "\" fill=\"#fdb863\" stroke=\"#000\"/>")
+                : append_literal(p, "\" fill=\"#fff\" stroke=\"#000\"/>");
     if (accepting) {
       p = append_literal(p, "<circle cx=\"");
       p = append_integer_text(p, x);

@@ -16,7 +16,9 @@
 // accepting`), every loop or edge a group with id `qJ-qK` and class `loop`
 // or `edge` holding its path and its label, so that a script or a style
 // sheet can find them. Paint is given as presentation attributes, which any
-// style sheet overrides.
+// style sheet overrides. Where a run is drawn, the state it ends in has the
+// class `current` too, filled, and every loop or edge it takes `taken`,
+// thick and coloured.
 //
 // Labels are text: `&`, `<`, `>` and the quotes are escaped, control bytes
 // (which XML 1.0 cannot hold) are shown in caret notation (^A, ^?), a space

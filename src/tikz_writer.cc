@@ -10,6 +10,7 @@
 #include "hundredths_text.h"
 #include "picture_drawing.h"
 #include "shown_bytes.h"
+#include "tikz_run.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void put_point(output_stream* out, layout_point point) {
 // its sizes for, text boxes without padding (a label's box is its text), and
 // states of the layout's size. The user's own every-node and every-state
 // styles still apply where these leave them.
-void write_opening(output_stream* out, const drawing_frame& frame) {
+void write_opening(output_stream* out, const drawing_frame& frame, bool has_run) {
   put_text(out,
            "\\begin{tikzpicture}[x=1mm,y=1mm,>=stealth,\n"
            "  every node/.append style={inner sep=0pt,font=\\fontsize{");
@@ -195,6 +196,7 @@ void write_opening(output_stream* out, const drawing_frame& frame) {
              ",\n  l/.style={bend left=15},r/.style={bend right=15},"
              "w/.style={auto,inner sep=0.5mm}");
   }
+  if (has_run) put_tikz_run_styles(out);
   put_text(out, "]\n\\useasboundingbox ");
   put_point(out, frame.lower_left);
   put_text(out, " rectangle ");
@@ -202,16 +204,28 @@ void write_opening(output_stream* out, const drawing_frame& frame) {
   put_text(out, ";\n");
 }
 
-// The lines of states first .. first + count - 1.
+// The lines of states first .. first + count - 1; `run` is the drawing
+// where it has a run to mark, else null.
 bool write_nodes(output_stream* out, std::int32_t first, std::int32_t count,
-                 const layout_point* centres, const drawing_node_mark* marks) {
+                 const layout_point* centres, const drawing_node_mark* marks,
+                 const picture_drawing* run) {
   decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
   char* p = write_position(out);
   for (std::int32_t j = 0; j < count; ++j) {
     if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
     p = ensure_room(out, p, 2 * max_hundredths_store + 2 * std::size_t{16} + 64);
-    p = marks[j].accepting ? append_literal(p, "\\node[state,accepting] (q")
-                           : append_literal(p, "\\node[state] (q");
+    if (run != nullptr && (marks[j].step_count > 0 || marks[j].current)) {
+      p = marks[j].accepting ? append_literal(p, "\\node[state,accepting")
+                             : append_literal(p, "\\node[state");
+      commit_output(out, p);
+      put_tikz_state_marks(out, *run, marks[j]);
+      p = ensure_room(out, write_position(out),
+                      2 * max_hundredths_store + 2 * std::size_t{16} + 64);
+      p = append_literal(p, "] (q");
+    } else {
+      p = marks[j].accepting ? append_literal(p, "\\node[state,accepting] (q")
+                             : append_literal(p, "\\node[state] (q");
+    }
     p = append_decimal_text(p, state);
     p = append_literal(p, ") at ");
     p = append_point(p, centres[j]);
@@ -259,16 +273,32 @@ const decimal_text& text_of(counted_text* last, std::int32_t state) {
   return ensure_room(out, p, edge_line_room);
 }
 
+// The start of a loop's or edge's line, "\\draw[->", and its run marks.
+[[gnu::noinline]] char* append_taken(output_stream* out, char* p, const picture_drawing& drawing,
+                                     const drawing_edge_mark& mark) {
+  p = append_literal(p, "\\draw[->,run took={");
+  commit_output(out, p);
+  put_tikz_slides(out, drawing.edge_visits, mark.first_step, mark.step_count);
+  p = ensure_room(out, write_position(out),
+                  edge_line_room + longest_label_text() + sizeof(symbol_text::text));
+  return append_literal(p, "}");
+}
+
 // One line per loop or edge: the curve, its label as a node at the label
 // box's centre, and a comment naming the states it joins (the curve itself
 // has only coordinates).
-void write_edges(output_stream* out, const drawing_row& row, counted_text* source,
-                 counted_text* target) {
+void write_edges(output_stream* out, const picture_drawing& drawing, const drawing_row& row,
+                 counted_text* source, counted_text* target) {
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
     const drawing_edge& edge = row.edges[i];
     p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
-    p = append_literal(p, "\\draw[->] ");
+    if (row.marks != nullptr && row.marks[i].step_count > 0) {
+      p = append_taken(out, p, drawing, row.marks[i]);
+      p = append_literal(p, "] ");
+    } else {
+      p = append_literal(p, "\\draw[->] ");
+    }
     p = append_point(p, edge.curve.from);
     p = append_literal(p, " .. controls ");
     p = append_point(p, edge.curve.control1);
@@ -298,8 +328,8 @@ void write_edges(output_stream* out, const drawing_row& row, counted_text* sourc
 // or the loop's direction, and the label. The state texts live in locals
 // for the row, so that they stay in registers: the line's bytes are stored
 // through a char pointer, which could alias anything whose address escaped.
-void write_routed_edges(output_stream* out, decimal_text source, const drawing_row& row,
-                        counted_text* last_target) {
+void write_routed_edges(output_stream* out, const picture_drawing& drawing, decimal_text source,
+                        const drawing_row& row, counted_text* last_target) {
   decimal_text target = last_target->text;
   std::int64_t previous = last_target->value;
   char* p = write_position(out);
@@ -307,7 +337,12 @@ void write_routed_edges(output_stream* out, decimal_text source, const drawing_r
     const transition_label& edge = row.transitions[i];
     const edge_route route = row.routes[i];
     p = ensure_room(out, p, edge_line_room + longest_label_text() + sizeof(symbol_text::text));
-    p = append_literal(p, "\\draw[->] (q");
+    if (row.marks != nullptr && row.marks[i].step_count > 0) {
+      p = append_taken(out, p, drawing, row.marks[i]);
+      p = append_literal(p, "] (q");
+    } else {
+      p = append_literal(p, "\\draw[->] (q");
+    }
     p = append_decimal_text(p, source);
     switch (route) {
       case edge_route::loop:
@@ -344,13 +379,15 @@ void write_routed_edges(output_stream* out, decimal_text source, const drawing_r
 
 picture_notes write_picture_body(output_stream* out, const run_parameters& params,
                                  drawing_mode mode) {
-  const picture_drawing drawing = make_picture_drawing(params, mode, routing);
+  const picture_drawing drawing = make_picture_drawing(params, mode, routing, 0, true);
   const drawing_frame& frame = drawing.frame;
-  write_opening(out, frame);
-  for_each_node_batch(drawing, [out](std::int32_t first, std::int32_t count,
-                                     const layout_point* centres, const drawing_node_mark* marks) {
-    return write_nodes(out, first, count, centres, marks);
-  });
+  write_opening(out, frame, drawing.has_run);
+  const picture_drawing* run = drawing.has_run ? &drawing : nullptr;
+  for_each_node_batch(
+      drawing, [out, run](std::int32_t first, std::int32_t count, const layout_point* centres,
+                          const drawing_node_mark* marks) {
+        return write_nodes(out, first, count, centres, marks, run);
+      });
   if (frame.coset_size > 0) {
     put_text(out, "\\draw[->] ");
     put_point(out, frame.start_from);
@@ -362,18 +399,20 @@ picture_notes write_picture_body(output_stream* out, const run_parameters& param
   counted_text source;
   counted_text target;
   if (frame.mode == drawing_mode::routed) {
-    for_each_row(drawing, buffer.get(),
-                 [out, &target, source = ascending_text{}](const drawing_row& row) mutable {
-                   write_routed_edges(out, source.of(static_cast<std::uint32_t>(row.source)), row,
-                                      &target);
-                   return out->error == 0;
-                 });
+    for_each_row(
+        drawing, buffer.get(),
+        [out, &drawing, &target, source = ascending_text{}](const drawing_row& row) mutable {
+          write_routed_edges(out, drawing, source.of(static_cast<std::uint32_t>(row.source)), row,
+                             &target);
+          return out->error == 0;
+        });
   } else {
-    for_each_row(drawing, buffer.get(), [out, &source, &target](const drawing_row& row) {
-      write_edges(out, row, &source, &target);
+    for_each_row(drawing, buffer.get(), [out, &drawing, &source, &target](const drawing_row& row) {
+      write_edges(out, drawing, row, &source, &target);
       return out->error == 0;
     });
   }
+  if (drawing.has_run) write_tikz_run_caption(out, drawing, params);
   put_text(out, "\\end{tikzpicture}\n");
   // The size TeX measures: the box between the corners as written.
   picture_notes notes = notes_of(drawing.layout, params);
@@ -400,6 +439,13 @@ picture_notes write_document(output_stream* out, const run_parameters& params, d
   }
   put_text(out,
            "% TikZ picture by moddfa; needs \\usepackage{tikz} and \\usetikzlibrary{automata}\n");
+  if (!params.read_digits.empty()) {
+    put_text(out,
+             "% The run on --read's digits: inside a beamer frame one slide per digit and\n"
+             "% one for the start (");
+    put_decimal(out, static_cast<std::uint32_t>(params.read_digits.size() + 1));
+    put_text(out, " slides); elsewhere the run's end\n");
+  }
   return write_picture_body(out, params, mode);
 }
 

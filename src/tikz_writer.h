@@ -5,7 +5,7 @@
 // The geometry is the drawing's alone (picture_drawing.h); this unit only
 // turns it into text, in millimetres rounded to hundredths. Routed
 // pictures, too large to typeset, give TikZ only each edge's bend and
-// leave the curve to it.
+// leave the curve to it. A drawn run's marks and its text are tikz_run.h's.
 //
 // Labels are escaped so that any byte string compiles under pdflatex,
 // xelatex and lualatex and shows the glyph the user typed: TeX's special
