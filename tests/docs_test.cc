@@ -79,6 +79,45 @@ TEST(Docs, HelpAndManualPageListTheTablesOptions) {
   EXPECT_EQ(run_moddfa_binary({"--version"}).out, "moddfa " MODDFA_VERSION "\n");
 }
 
+// The README's table of options names every option of the table of
+// options, and no other.
+TEST(Docs, ReadmeListsTheTablesOptions) {
+  const std::string readme = read_file(std::string(MODDFA_SOURCE_DIR) + "/README.md");
+  const std::size_t begin = readme.find("\n### Options\n");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string section = readme.substr(begin, readme.find("\n#", begin + 1) - begin);
+  std::string first_cells;
+  const std::regex row(R"(\n\| ([^|]*) \|)");
+  for (std::sregex_iterator it(section.begin(), section.end(), row), end; it != end; ++it) {
+    first_cells += (*it)[1].str() + "\n";
+  }
+  std::set<std::string> in_table;
+  for (const command_option& option : command_options()) {
+    in_table.insert(std::string(option.long_name));
+    if (!option.short_name.empty()) in_table.insert(std::string(option.short_name));
+  }
+  EXPECT_EQ(option_names(first_cells), in_table);
+}
+
+// Every file the README and the pages in docs/ link to or show exists.
+TEST(Docs, LinkedFilesExist) {
+  const std::string source = MODDFA_SOURCE_DIR;
+  for (const std::string page : {"README.md", "docs/layout.md", "docs/formats.md",
+                                 "docs/performance.md", "docs/code-map.md"}) {
+    const std::string whole = read_file(source + "/" + page);
+    ASSERT_NE(whole, "") << page;
+    // Code shows such text as \node[...](q0) too; only the prose links.
+    const std::string text = std::regex_replace(
+        std::regex_replace(whole, std::regex("```[^`]*```"), ""), std::regex("`[^`\n]*`"), "");
+    const std::string directory = std::filesystem::path(source + "/" + page).parent_path();
+    const std::regex link(R"(\]\(([^)#:]+)(#[^)]*)?\))");
+    for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
+      EXPECT_TRUE(std::filesystem::exists(directory + "/" + (*it)[1].str()))
+          << page << " links to " << (*it)[1];
+    }
+  }
+}
+
 // Every format in the table is named where --format is described: in the
 // help, with its phrase, and in the manual page's entry for the option and
 // its FORMATS section.
