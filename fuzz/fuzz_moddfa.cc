@@ -21,6 +21,8 @@
 //     SVG);
 //   - TikZ and DOT pictures laid out row by row are also checked with their
 //     curves left to TikZ or Graphviz, as the tool draws far larger ones.
+//   - a picture of a run (--read) is drawn whole, and in SVG only the
+//     run's last state is current.
 // Pictures too large to draw quickly are only parsed, and the parse must
 // ask for the judge's picture.
 #include <algorithm>
@@ -96,6 +98,9 @@ struct expectation {
   long b = 2;
   std::string alphabet{default_alphabet};
   judged_accept accept;
+  // --read's digits (the last valid occurrence's), empty where none: such
+  // a picture is judged only whole and, in SVG, by its run's last state.
+  std::string read;
 };
 
 // A length as the judge reads it: digits with at most one point, then mm,
@@ -187,6 +192,10 @@ expectation judge(const std::vector<std::string>& args) {
   // size rather than the picture's.
   std::string size_option;
   bool font_option = false;
+  // Whether --read was taken, and before any of those options: which of
+  // them a format that takes neither reports first.
+  bool read_taken = false;
+  bool read_first = false;
   auto size_value = [&](const std::string& key, const std::string& value, bool given) {
     if (!given || value.empty()) {
       note(head + key + " needs a length: a number and mm, cm, in or pt, such as 6cm\n");
@@ -229,6 +238,14 @@ expectation judge(const std::vector<std::string>& args) {
       } else if (key == "--accept") {
         const bool given = long_value(&i, equals, &value);
         note(judge_accept_value(head, given, value, &e.accept));
+      } else if (key == "--read") {
+        const bool given = long_value(&i, equals, &value);
+        const std::string fault = judge_read_value(head, given, value, &e.read);
+        note(fault);
+        if (fault.empty() && !read_taken) {
+          read_taken = true;
+          read_first = size_option.empty();
+        }
       } else if (key == "--format") {
         if (equals == std::string::npos) {
           format_from_next(&i, key);
@@ -288,6 +305,11 @@ expectation judge(const std::vector<std::string>& args) {
   const bool laid_out = e.format == "tikz" || e.format == "dot" || e.format == "svg";
   expect(laid_out || gastex || markdown || e.format == "table",
          "the judge knows whether every format takes a size");
+  if (read_taken && !laid_out && (read_first || size_option.empty())) {
+    e.message =
+        head + "--read is for the formats tikz, dot and svg; the others cannot show the run\n";
+    return e;
+  }
   if (!size_option.empty() && !laid_out) {
     const char* reason = !font_option ? (gastex ? "a GasTeX picture is scaled by \\unitlength"
                                                 : "a table has no size")
@@ -326,6 +348,8 @@ expectation judge(const std::vector<std::string>& args) {
     return e;
   }
   e.message = judge_accept_range(head, e.accept, e.n);
+  if (!e.message.empty()) return e;
+  e.message = judge_read_digits(head, e.read, e.n, e.b, e.alphabet);
   if (!e.message.empty()) return e;
   e.kind = outcome::draw;
   return e;
@@ -378,6 +402,7 @@ run_parameters parameters_of(const expectation& e, bool standalone) {
   params.font_size_pt = e.font_size_pt;
   params.minimal = e.minimal;
   params.accepting.assign(e.accept.residues.begin(), e.accept.residues.end());
+  params.read_digits = e.read;
   return params;
 }
 
@@ -1276,6 +1301,36 @@ bool too_large(const expectation& e) {
   return e.format != "gastex" && edges <= max_searched_edges && edges > max_searched_edges_drawn;
 }
 
+// A picture of a run: drawn whole, and in SVG with exactly the run's last
+// state marked current (its other marks are not judged here yet).
+void check_run_picture(const std::string& text, const expectation& e) {
+  if (e.format == "tikz") {
+    expect(ends_with(text, e.standalone ? "\\end{document}\n" : "\\end{tikzpicture}\n"),
+           "tikz --read: a picture, whole");
+    return;
+  }
+  if (e.format == "dot") {
+    expect(starts_with(text, "// Graphviz graph by moddfa") && ends_with(text, "\n}\n"),
+           "dot --read: a graph, whole");
+    return;
+  }
+  expect(e.format == "svg", "the judge knows which formats draw a run");
+  expect(starts_with(text, "<?xml ") && ends_with(text, "</svg>\n"), "svg --read: an image, whole");
+  const long end = judged_run_end(e.read, e.n, e.b, e.alphabet);
+  const std::string state = "<g id=\"q" + std::to_string(end) + "\" class=\"state";
+  const std::size_t at = text.find(state);
+  expect(at != std::string::npos, "svg --read: the run's last state is drawn");
+  const std::size_t close = text.find('"', at + state.size());
+  const std::string classes = text.substr(at + state.size(), close - at - state.size());
+  expect(classes == " current" || classes == " accepting current",
+         "svg --read: the run's last state is current");
+  std::size_t currents = 0;
+  for (std::size_t from = 0; (from = text.find(" current\"", from)) != std::string::npos; ++from) {
+    ++currents;
+  }
+  expect(currents == 1, "svg --read: only the run's last state is current");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -1309,7 +1364,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                std::abs(params.font_size_pt - e.font_size_pt) <= 1e-12 * e.font_size_pt &&
                std::equal(params.accepting.begin(), params.accepting.end(),
                           e.accept.residues.begin(), e.accept.residues.end()) &&
-               request.format != nullptr && request.format->name == e.format,
+               params.read_digits == e.read && request.format != nullptr &&
+               request.format->name == e.format,
            "the picture is drawn with the judge's parameters");
     if (!e.minimal) check_last_states(e, params);
     return 0;
@@ -1361,6 +1417,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (e.minimal) {
     expect(!result.out.empty() && result.out.back() == '\n', "--minimal: a picture, whole");
+    return 0;
+  }
+  if (!e.read.empty()) {
+    check_run_picture(result.out, e);
     return 0;
   }
   const std::vector<expected_edge> edges = expected_edges(e);

@@ -99,3 +99,50 @@ std::string judge_font_size_value(const std::string& head, bool given, const std
   *points = std::strtod(value.c_str(), nullptr);
   return "";
 }
+
+std::string judge_read_value(const std::string& head, bool given, const std::string& value,
+                             std::string* digits) {
+  if (!given || value.empty()) {
+    return head + "--read needs the digits to read, such as --read=1011\n";
+  }
+  *digits = value;
+  return "";
+}
+
+namespace {
+
+// A byte as a terminal can show it: control bytes and 127 as a caret and
+// a letter, bytes above 127 as two carets and lower-case hex digits.
+std::string shown_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  const char* hex = "0123456789abcdef";
+  if (byte > 127) return std::string("^^") + hex[byte >> 4] + hex[byte & 15];
+  if (byte == 127) return "^?";
+  if (byte < 32) return std::string("^") + static_cast<char>(byte + 64);
+  return std::string(1, c);
+}
+
+}  // namespace
+
+std::string judge_read_digits(const std::string& head, const std::string& digits, long n, long b,
+                              const std::string& alphabet) {
+  if (digits.empty()) return "";
+  if (n == 0) return head + "--read needs states to run through, and N is 0\n";
+  const std::string symbols = alphabet.substr(0, static_cast<std::size_t>(b));
+  for (const char c : digits) {
+    if (symbols.find(c) != std::string::npos) continue;
+    const std::string base = std::to_string(b);
+    return head + "\"" + shown_byte(c) + "\" in --read is not a digit of base " + base +
+           ": the digits are the alphabet's first " + base + (b == 1 ? " symbol\n" : " symbols\n");
+  }
+  return "";
+}
+
+long judged_run_end(const std::string& digits, long n, long b, const std::string& alphabet) {
+  long state = 0;
+  for (const char c : digits) {
+    const auto digit = static_cast<long>(alphabet.find(c));
+    state = (state * b + digit) % n;
+  }
+  return state;
+}

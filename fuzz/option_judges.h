@@ -1,5 +1,6 @@
 // The fuzz target's judge of the options that say what the automaton
-// marks (--accept) and how large its text is (--font-size), read from
+// marks (--accept), how large its text is (--font-size) and which run it
+// draws (--read), read from
 // their rules alone: each value's
 // syntax and message, the checks that wait for N, and what the picture
 // then shows.
@@ -32,5 +33,19 @@ bool judged_accepting(const judged_accept& accept, long state);
 // returns its failure's message, or "".
 std::string judge_font_size_value(const std::string& head, bool given, const std::string& value,
                                   double* points);
+
+// Reads one occurrence of --read and keeps its digits in *digits;
+// returns its failure's message, or "".
+std::string judge_read_value(const std::string& head, bool given, const std::string& value,
+                             std::string* digits);
+
+// The checks that wait for the operands: N = 0, then the first digit that
+// is not one of the alphabet's first b symbols; the message, or "".
+std::string judge_read_digits(const std::string& head, const std::string& digits, long n, long b,
+                              const std::string& alphabet);
+
+// The state the run on `digits` ends in, digit by digit from state 0.
+// REQUIRES: judge_read_digits found no fault
+long judged_run_end(const std::string& digits, long n, long b, const std::string& alphabet);
 
 #endif  // MODDFA_FUZZ_OPTION_JUDGES_H_
