@@ -66,16 +66,12 @@ TEST(AcceptingStates, CursorWalksTheSet) {
   EXPECT_EQ(seen, ".a..aa...a..");
 }
 
+// A failure of `args` after the name "tool": the one message `expected`.
 void FailureTest(const std::vector<std::string>& args, const std::string& expected) {
-  SCOPED_TRACE(::testing::PrintToString(args));
   std::vector<std::string> whole = {"tool"};
   whole.insert(whole.end(), args.begin(), args.end());
-  const run_outcome outcome = run_in_process(whole);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "tool ERROR: " + expected + "\n");
+  expect_failure(whole, "tool ERROR: " + expected + "\n");
 }
-
 TEST(AcceptingStates, Failures) {
   const std::string hint =
       " in --accept is not a residue; give numbers 0 to N-1 separated by commas";

@@ -14,49 +14,42 @@
 
 namespace {
 
-// A failed run writes exactly `expected_err`, nothing on standard output,
-// and ends with status 1.
-void FailureTest(const std::vector<std::string>& args, const std::string& expected_err) {
-  SCOPED_TRACE(::testing::PrintToString(args));
-  const run_outcome outcome = run_in_process(args);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, expected_err);
-}
-
 const std::string base_hint = "   (must be a positive integer)\n";
 
 TEST(CommandLine, EveryFailureMessage) {
-  FailureTest({"tool"}, "tool ERROR: no coset size given\n");
-  FailureTest({"./bin/x y"}, "./bin/x y ERROR: no coset size given\n");
-  FailureTest({"", "-1"}, " ERROR: -1 is not a coset size\n");
-  FailureTest({"tool", "-1"}, "tool ERROR: -1 is not a coset size\n");
-  FailureTest({"tool", " -7zz"}, "tool ERROR:  -7zz is not a coset size\n");
-  FailureTest({"tool", "3", "0"},
-              "tool ERROR: 0 is not a legal base of a numbering system\n" + base_hint);
-  FailureTest({"tool", "3", "-4"},
-              "tool ERROR: -4 is not a legal base of a numbering system\n" + base_hint);
-  FailureTest({"tool", "3", "ten"},
-              "tool ERROR: ten is not a legal base of a numbering system\n" + base_hint);
-  FailureTest({"tool", "3", "17"}, "tool ERROR: for a base > 16, an alphabet must be specified!\n");
-  FailureTest({"tool", "3", "17", "0123456789ABCDEF"},
-              "tool ERROR: the alphabet has to be as big as the base\n");
-  FailureTest({"tool", "3", "1", ""}, "tool ERROR: the alphabet has to be as big as the base\n");
-  FailureTest({"tool", "3", "2", "01x1"},
-              "tool ERROR: the alphabet may not contain the same character "
-              "multiple times\n");
+  expect_failure({"tool"}, "tool ERROR: no coset size given\n");
+  expect_failure({"./bin/x y"}, "./bin/x y ERROR: no coset size given\n");
+  expect_failure({"", "-1"}, " ERROR: -1 is not a coset size\n");
+  expect_failure({"tool", "-1"}, "tool ERROR: -1 is not a coset size\n");
+  expect_failure({"tool", " -7zz"}, "tool ERROR:  -7zz is not a coset size\n");
+  expect_failure({"tool", "3", "0"},
+                 "tool ERROR: 0 is not a legal base of a numbering system\n" + base_hint);
+  expect_failure({"tool", "3", "-4"},
+                 "tool ERROR: -4 is not a legal base of a numbering system\n" + base_hint);
+  expect_failure({"tool", "3", "ten"},
+                 "tool ERROR: ten is not a legal base of a numbering system\n" + base_hint);
+  expect_failure({"tool", "3", "17"},
+                 "tool ERROR: for a base > 16, an alphabet must be specified!\n");
+  expect_failure({"tool", "3", "17", "0123456789ABCDEF"},
+                 "tool ERROR: the alphabet has to be as big as the base\n");
+  expect_failure({"tool", "3", "1", ""}, "tool ERROR: the alphabet has to be as big as the base\n");
+  expect_failure({"tool", "3", "2", "01x1"},
+                 "tool ERROR: the alphabet may not contain the same character "
+                 "multiple times\n");
   // U+00E9 and U+00E8 share their leading byte in UTF-8.
-  FailureTest({"tool", "3", "2", "\xc3\xa9\xc3\xa8"},
-              "tool ERROR: the alphabet may not contain the same character "
-              "multiple times\n");
+  expect_failure({"tool", "3", "2", "\xc3\xa9\xc3\xa8"},
+                 "tool ERROR: the alphabet may not contain the same character "
+                 "multiple times\n");
 }
 
 TEST(CommandLine, FirstFailedCheckWins) {
-  FailureTest({"tool", "-1", "-1", "aa"}, "tool ERROR: -1 is not a coset size\n");
-  FailureTest({"tool", "5", "0", "aa"},
-              "tool ERROR: 0 is not a legal base of a numbering system\n" + base_hint);
-  FailureTest({"tool", "5", "40"}, "tool ERROR: for a base > 16, an alphabet must be specified!\n");
-  FailureTest({"tool", "5", "3", "aa"}, "tool ERROR: the alphabet has to be as big as the base\n");
+  expect_failure({"tool", "-1", "-1", "aa"}, "tool ERROR: -1 is not a coset size\n");
+  expect_failure({"tool", "5", "0", "aa"},
+                 "tool ERROR: 0 is not a legal base of a numbering system\n" + base_hint);
+  expect_failure({"tool", "5", "40"},
+                 "tool ERROR: for a base > 16, an alphabet must be specified!\n");
+  expect_failure({"tool", "5", "3", "aa"},
+                 "tool ERROR: the alphabet has to be as big as the base\n");
 }
 
 // Numbers outside the signed 32-bit range fail their entry's check, quoting
@@ -65,9 +58,10 @@ TEST(CommandLine, OutOfRangeNumbersFail) {
   for (const std::string text :
        {"2147483648", "4294967296", "4294967299", "-2147483649", "99999999999999999999",
         "-99999999999999999999", "   00000000000000000000004294967296x"}) {
-    FailureTest({"tool", text}, "tool ERROR: " + text + " is not a coset size\n");
-    FailureTest({"tool", "3", text},
-                "tool ERROR: " + text + " is not a legal base of a numbering system\n" + base_hint);
+    expect_failure({"tool", text}, "tool ERROR: " + text + " is not a coset size\n");
+    expect_failure(
+        {"tool", "3", text},
+        "tool ERROR: " + text + " is not a legal base of a numbering system\n" + base_hint);
   }
 }
 
@@ -176,17 +170,18 @@ TEST(CommandLine, OptionsInTheirPlaces) {
               {"t", "2", "2", "ab"});
   // Short options only before N: after it they are operands, as before.
   SameRunTest({"t", "3", "4", "-abc"}, {"t", "3", "4", "-abc"});
-  FailureTest({"t", "3", "-s"},
-              "t ERROR: -s is not a legal base of a numbering system\n" + base_hint);
-  FailureTest({"t", "3", "-h"},
-              "t ERROR: -h is not a legal base of a numbering system\n" + base_hint);
+  expect_failure({"t", "3", "-s"},
+                 "t ERROR: -s is not a legal base of a numbering system\n" + base_hint);
+  expect_failure({"t", "3", "-h"},
+                 "t ERROR: -h is not a legal base of a numbering system\n" + base_hint);
   // Negative numbers are never options.
-  FailureTest({"t", "-5"}, "t ERROR: -5 is not a coset size\n");
+  expect_failure({"t", "-5"}, "t ERROR: -5 is not a coset size\n");
   // "--" ends the options; then every argument is an operand.
-  FailureTest({"t", "--", "-5"}, "t ERROR: -5 is not a coset size\n");
+  expect_failure({"t", "--", "-5"}, "t ERROR: -5 is not a coset size\n");
   SameRunTest({"t", "--", "--help"}, {"t", "0"});
-  FailureTest({"t", "3", "--", "--format=gastex"},
-              "t ERROR: --format=gastex is not a legal base of a numbering system\n" + base_hint);
+  expect_failure(
+      {"t", "3", "--", "--format=gastex"},
+      "t ERROR: --format=gastex is not a legal base of a numbering system\n" + base_hint);
   SameRunTest({"t", "--5"}, {"t", "0"});
   // After the alphabet everything is ignored, options too.
   SameRunTest({"t", "3", "2", "01", "--bogus", "--help", "-x"}, {"t", "3", "2", "01"});
@@ -196,28 +191,28 @@ TEST(CommandLine, OptionsInTheirPlaces) {
 const std::string help_hint = "Try 't --help' for more information.\n";
 
 TEST(CommandLine, OptionFailures) {
-  FailureTest({"t", "--frmat=tikz", "3"}, "t ERROR: unknown option --frmat=tikz\n" + help_hint);
-  FailureTest({"t", "3", "--bogus"}, "t ERROR: unknown option --bogus\n" + help_hint);
-  FailureTest({"t", "-x", "3"}, "t ERROR: unknown option -x\n" + help_hint);
-  FailureTest({"t", "-sx", "3"}, "t ERROR: unknown option -sx\n" + help_hint);
-  FailureTest({"t", "--standalone=yes", "3"},
-              "t ERROR: no value allowed in --standalone=yes\n" + help_hint);
-  FailureTest({"t", "3", "--format"},
-              "t ERROR: --format needs a format: gastex, tikz, dot, svg, table or markdown\n");
-  FailureTest({"t", "--format=", "3"},
-              "t ERROR: --format needs a format: gastex, tikz, dot, svg, table or markdown\n");
-  FailureTest({"t", "-f"},
-              "t ERROR: -f needs a format: gastex, tikz, dot, svg, table or markdown\n");
-  FailureTest({"t", "-f", "-s", "3"},
-              "t ERROR: -f needs a format: gastex, tikz, dot, svg, table or markdown\n");
-  FailureTest({"t", "--format=GasTeX", "3"},
-              "t ERROR: unknown format GasTeX; the formats are gastex, tikz, dot, svg, table or "
-              "markdown\n");
+  expect_failure({"t", "--frmat=tikz", "3"}, "t ERROR: unknown option --frmat=tikz\n" + help_hint);
+  expect_failure({"t", "3", "--bogus"}, "t ERROR: unknown option --bogus\n" + help_hint);
+  expect_failure({"t", "-x", "3"}, "t ERROR: unknown option -x\n" + help_hint);
+  expect_failure({"t", "-sx", "3"}, "t ERROR: unknown option -sx\n" + help_hint);
+  expect_failure({"t", "--standalone=yes", "3"},
+                 "t ERROR: no value allowed in --standalone=yes\n" + help_hint);
+  expect_failure({"t", "3", "--format"},
+                 "t ERROR: --format needs a format: gastex, tikz, dot, svg, table or markdown\n");
+  expect_failure({"t", "--format=", "3"},
+                 "t ERROR: --format needs a format: gastex, tikz, dot, svg, table or markdown\n");
+  expect_failure({"t", "-f"},
+                 "t ERROR: -f needs a format: gastex, tikz, dot, svg, table or markdown\n");
+  expect_failure({"t", "-f", "-s", "3"},
+                 "t ERROR: -f needs a format: gastex, tikz, dot, svg, table or markdown\n");
+  expect_failure({"t", "--format=GasTeX", "3"},
+                 "t ERROR: unknown format GasTeX; the formats are gastex, tikz, dot, svg, table or "
+                 "markdown\n");
   // Option errors come before the checks of the operands, and the first
   // one is reported.
-  FailureTest({"t", "-1", "--bogus", "--format=x"},
-              "t ERROR: unknown option --bogus\n" + help_hint);
-  FailureTest(
+  expect_failure({"t", "-1", "--bogus", "--format=x"},
+                 "t ERROR: unknown option --bogus\n" + help_hint);
+  expect_failure(
       {"t", "--format=x", "--version"},
       "t ERROR: unknown format x; the formats are gastex, tikz, dot, svg, table or markdown\n");
 }
@@ -230,38 +225,41 @@ TEST(CommandLine, SizeFailures) {
   for (const std::string value :
        {"6", "cm", "6 cm", "6CM", "6km", "-6cm", "+6cm", "0mm", "0.0pt", "1e2mm", "6.5.1cm", ".cm",
         "0x10mm", "6cm ", "5758mm", "99999999999999999999in", "inf mm"}) {
-    FailureTest({"t", "--format=tikz", "--width=" + value, "3"}, "t ERROR: " + value + length_hint);
+    expect_failure({"t", "--format=tikz", "--width=" + value, "3"},
+                   "t ERROR: " + value + length_hint);
     // A separate value that looks like an option is not taken (see below).
     if (value[0] != '-') {
-      FailureTest({"t", "--format=dot", "--height", value, "3"}, "t ERROR: " + value + length_hint);
+      expect_failure({"t", "--format=dot", "--height", value, "3"},
+                     "t ERROR: " + value + length_hint);
     }
   }
   // No value, or one that looks like an option.
-  FailureTest({"t", "--format=tikz", "--width=", "3"},
-              "t ERROR: --width needs a length: a number and mm, cm, in or pt, such as 6cm\n");
-  FailureTest({"t", "--format=tikz", "3", "--height"},
-              "t ERROR: --height needs a length: a number and mm, cm, in or pt, such as 6cm\n");
-  FailureTest({"t", "--format=tikz", "--height", "-6cm", "3"},
-              "t ERROR: --height needs a length: a number and mm, cm, in or pt, such as 6cm\n");
+  expect_failure({"t", "--format=tikz", "--width=", "3"},
+                 "t ERROR: --width needs a length: a number and mm, cm, in or pt, such as 6cm\n");
+  expect_failure({"t", "--format=tikz", "3", "--height"},
+                 "t ERROR: --height needs a length: a number and mm, cm, in or pt, such as 6cm\n");
+  expect_failure({"t", "--format=tikz", "--height", "-6cm", "3"},
+                 "t ERROR: --height needs a length: a number and mm, cm, in or pt, such as 6cm\n");
   // GasTeX coordinates are fixed, whichever order the options come in.
   const std::string gastex_error =
       " is for the formats tikz, dot and svg; a GasTeX picture is scaled by \\unitlength\n";
-  FailureTest({"t", "--height=6cm", "3"}, "t ERROR: --height" + gastex_error);
-  FailureTest({"t", "--width=8cm", "--format=gastex", "--height=6cm", "3"},
-              "t ERROR: --width" + gastex_error);
-  FailureTest({"t", "-f", "tikz", "--width=8cm", "-1"}, "t ERROR: -1 is not a coset size\n");
-  FailureTest({"t", "--width=8cm", "-1"}, "t ERROR: --width" + gastex_error);
+  expect_failure({"t", "--height=6cm", "3"}, "t ERROR: --height" + gastex_error);
+  expect_failure({"t", "--width=8cm", "--format=gastex", "--height=6cm", "3"},
+                 "t ERROR: --width" + gastex_error);
+  expect_failure({"t", "-f", "tikz", "--width=8cm", "-1"}, "t ERROR: -1 is not a coset size\n");
+  expect_failure({"t", "--width=8cm", "-1"}, "t ERROR: --width" + gastex_error);
   // A table has no size at all.
   for (const char* format : {"--format=table", "--format=markdown"}) {
-    FailureTest({"t", format, "--width=8cm", "3"},
-                "t ERROR: --width is for the formats tikz, dot and svg; a table has no size\n");
+    expect_failure({"t", format, "--width=8cm", "3"},
+                   "t ERROR: --width is for the formats tikz, dot and svg; a table has no size\n");
   }
   // Every occurrence is checked as it is read: the first failure counts,
   // even where a later valid one follows.
-  FailureTest({"t", "--format=tikz", "--width=5", "--width=5cm", "3"}, "t ERROR: 5" + length_hint);
-  FailureTest({"t", "--format=tikz", "--width=5cm", "--width=x", "--height=y", "3"},
-              "t ERROR: x" + length_hint);
-  FailureTest({"t", "--width=x", "--bogus", "3"}, "t ERROR: x" + length_hint);
+  expect_failure({"t", "--format=tikz", "--width=5", "--width=5cm", "3"},
+                 "t ERROR: 5" + length_hint);
+  expect_failure({"t", "--format=tikz", "--width=5cm", "--width=x", "--height=y", "3"},
+                 "t ERROR: x" + length_hint);
+  expect_failure({"t", "--width=x", "--bogus", "3"}, "t ERROR: x" + length_hint);
 }
 
 void SizeTest(const std::vector<std::string>& args, double width_mm, double height_mm) {
@@ -310,15 +308,17 @@ TEST(CommandLine, FontSizes) {
   for (const std::string value :
        {"5", "5.99", "24.01", "25", "0", "11pt", "-11", "+11", "1e1", "eleven", "11 ", "1.1.1",
         "24.0000000000000001", "0024.00000000000000000001"}) {
-    FailureTest({"t", "--format=tikz", "--font-size=" + value, "3"}, "t ERROR: " + value + hint);
+    expect_failure({"t", "--format=tikz", "--font-size=" + value, "3"}, "t ERROR: " + value + hint);
   }
-  FailureTest({"t", "--format=dot", "--font-size=", "3"},
-              "t ERROR: --font-size needs a size: a number of points from 6 to 24, such as 11\n");
+  expect_failure(
+      {"t", "--format=dot", "--font-size=", "3"},
+      "t ERROR: --font-size needs a size: a number of points from 6 to 24, such as 11\n");
   // GasTeX sets its labels in the document's font, and refuses it as it
   // refuses the sizes.
-  FailureTest({"t", "--font-size=11", "3"},
-              "t ERROR: --font-size is for the formats tikz, dot and svg; a GasTeX picture's text "
-              "is set by the document\n");
+  expect_failure(
+      {"t", "--font-size=11", "3"},
+      "t ERROR: --font-size is for the formats tikz, dot and svg; a GasTeX picture's text "
+      "is set by the document\n");
 }
 
 // Help is shown whatever else comes before or after it up to the alphabet.

@@ -130,16 +130,12 @@ TEST(DigitRun, ForeignSymbols) {
   EXPECT_EQ(first_foreign_symbol("ab\x01", "ab", 2), "\x01");
 }
 
+// A failure of `args` after the name "tool": the one message `expected`.
 void FailureTest(const std::vector<std::string>& args, const std::string& expected) {
-  SCOPED_TRACE(::testing::PrintToString(args));
   std::vector<std::string> whole = {"tool"};
   whole.insert(whole.end(), args.begin(), args.end());
-  const run_outcome outcome = run_in_process(whole);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "tool ERROR: " + expected + "\n");
+  expect_failure(whole, "tool ERROR: " + expected + "\n");
 }
-
 TEST(DigitRun, Failures) {
   FailureTest({"-f", "tikz", "--read=", "5"},
               "--read needs the digits to read, such as --read=1011");

@@ -68,7 +68,7 @@ std::vector<std::string> cells_between(const std::string& line, char separator) 
   return cells;
 }
 
-// The LaTeX tabular: the header after the column spec, the rows after
+// The LaTeX tabular: the header after the column format, the rows after
 // \hline, each ending in \\.
 read_table read_latex(const std::string& text) {
   read_table table;

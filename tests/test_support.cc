@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,4 +153,12 @@ std::string lines(const std::vector<std::string>& text) {
   std::string joined;
   for (const std::string& line : text) joined += line + "\n";
   return joined;
+}
+
+void expect_failure(const std::vector<std::string>& args, const std::string& expected_err) {
+  SCOPED_TRACE(::testing::PrintToString(args));
+  const run_outcome outcome = run_in_process(args);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, expected_err);
 }

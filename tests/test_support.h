@@ -23,6 +23,10 @@ std::vector<const char*> argv_of(const std::vector<std::string>& args);
 // run_moddfa with `args` as the whole argument vector (args[0] is the name).
 run_outcome run_in_process(const std::vector<std::string>& args);
 
+// A failed run of `args` writes exactly `expected_err`, nothing on
+// standard output, and ends with status 1.
+void expect_failure(const std::vector<std::string>& args, const std::string& expected_err);
+
 // Executes `program` with `args` as its argument vector. Standard output
 // goes to `stdout_path` when given (its contents are then not captured).
 run_outcome run_program(const std::string& program, const std::vector<std::string>& args,
