@@ -92,18 +92,21 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
   if (has_run) {
     drawing.has_run = true;
     drawing.run = make_digit_run(params);
-    // A merged picture's run goes through the classes of its residues.
-    if (drawn.merged) {
-      for (std::int32_t& state : drawing.run.states) {
-        state = drawn.class_of[static_cast<std::size_t>(state)];
-      }
-    }
+    // A merged picture's run goes through the classes of its residues; the
+    // run itself keeps the residues, which its text tells and judges.
+    const auto drawn_state = [&drawn](std::int32_t residue) {
+      return drawn.merged ? drawn.class_of[static_cast<std::size_t>(residue)] : residue;
+    };
     const std::vector<std::int32_t>& states = drawing.run.states;
+    std::int32_t before = 0;
     for (std::size_t k = 0; k < states.size(); ++k) {
       const auto step = static_cast<std::uint32_t>(k);
-      drawing.node_visits.push_back({states[k], states[k], step});
-      if (k > 0) drawing.edge_visits.push_back({states[k - 1], states[k], step});
+      const std::int32_t state = drawn_state(states[k]);
+      drawing.node_visits.push_back({state, state, step});
+      if (k > 0) drawing.edge_visits.push_back({before, state, step});
+      before = state;
     }
+    drawing.run_end = before;
     const auto order = [](const run_visit& a, const run_visit& b) {
       return std::tie(a.from, a.to, a.step) < std::tie(b.from, b.to, b.step);
     };
@@ -148,7 +151,7 @@ void mark_nodes(const picture_drawing& drawing, std::int32_t first, std::int32_t
   }
   if (!drawing.has_run) return;
   const std::vector<run_visit>& visits = drawing.node_visits;
-  const std::int32_t last = drawing.run.states.back();
+  const std::int32_t last = drawing.run_end;
   for (std::int32_t j = 0; j < count; ++j) {
     const std::int32_t state = first + j;
     drawing_node_mark& mark = marks[j];

@@ -39,7 +39,8 @@ struct picture_drawing {
   // steps at each state and along each loop or edge, sorted by state (or
   // source, then target), then step, which the marks point into.
   bool has_run = false;
-  digit_run run;
+  digit_run run;             // in residues, also where the picture merges them
+  std::int32_t run_end = 0;  // the drawn state the run ends in
   std::vector<run_visit> node_visits;
   std::vector<run_visit> edge_visits;
 };

@@ -326,3 +326,55 @@ TEST(DigitRun, TheRunChangesNoCurve) {
 }
 
 }  // namespace
+
+namespace {
+
+// The residues of the state a TikZ picture names qK, from its label.
+std::set<int> state_residues(const std::string& text, int k) {
+  static const std::regex node(
+      R"re(\\node\[state[^\]]*\] \(q([0-9]+)\) at \([^)]*\) \{([0-9,]+)\};)re");
+  std::set<int> residues;
+  for (std::sregex_iterator it(text.begin(), text.end(), node), end; it != end; ++it) {
+    if (std::stoi((*it)[1]) == k) residues = slide_set((*it)[2]);
+  }
+  return residues;
+}
+
+}  // namespace
+
+// Where --minimal merges states, the run is drawn through the classes but
+// told in residues: the last slide's residue and verdict are the number's,
+// and the state it ends in is the class that holds that residue.
+TEST(DigitRun, MergedRunIsToldInResidues) {
+  struct merged_case {
+    int n;
+    int base;
+    std::string accept;
+    std::string digits;
+  };
+  for (const merged_case& c : std::vector<merged_case>{{4, 2, "3", "11"},
+                                                       {4, 2, "0", "1011"},
+                                                       {12, 10, "0", "123"},
+                                                       {6, 4, "2,5", "3210"},
+                                                       {9, 3, "0,3", "2112"}}) {
+    SCOPED_TRACE(c.digits + " mod " + std::to_string(c.n) + " accepting " + c.accept);
+    const run_outcome outcome =
+        run_in_process({"moddfa", "--format=tikz", "--minimal", "--accept=" + c.accept,
+                        "--read=" + c.digits, std::to_string(c.n), std::to_string(c.base)});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const int residue = run_of(c.n, c.base, "0123456789", c.digits).states.back();
+    const bool accepted = slide_set(c.accept).count(residue) > 0;
+    const std::string end = outcome.out.substr(outcome.out.find("\\else\n"));
+    EXPECT_NE(end.find(" mod " + std::to_string(c.n) + " = " + std::to_string(residue) +
+                       ": the automaton is in state " + std::to_string(residue) + "."),
+              std::string::npos)
+        << end;
+    EXPECT_NE(end.find(accepted ? "Accepted: it ends in state " + std::to_string(residue)
+                                : "Rejected: it ends in state " + std::to_string(residue)),
+              std::string::npos)
+        << end;
+    const tikz_marks marks = read_tikz_marks(outcome.out);
+    ASSERT_EQ(marks.ends.size(), 1u);
+    EXPECT_EQ(state_residues(outcome.out, *marks.ends.begin()).count(residue), 1u);
+  }
+}
