@@ -1,5 +1,6 @@
 #include "markdown_writer.h"
 
+#include "output_stream.h"
 #include "svg_writer.h"
 #include "transition_table.h"
 
@@ -34,15 +35,32 @@ picture_notes write_markdown_table(output_stream* out, const run_parameters& par
   put_text(out, "\n|:-:|--:|");
   for (std::int32_t d = 0; d < table.base; ++d) put_text(out, ":-:|");
   put_text(out, "\n");
-  for_each_table_row(table, [out, &table](std::int32_t state, const table_row& row) {
+  name_text last_state;
+  name_text last_target;
+  for_each_table_row(table, [&](std::int32_t state, const table_row& row) {
+    // Locals for the row, which stay in registers: the line's bytes are
+    // stored through a char pointer, which could alias the captured ones.
+    name_text state_text = last_state;
+    name_text target_text = last_target;
     const bool accepts = table_state_accepts(table, state);
-    put_text(out, state == 0 ? (accepts ? "| →\\* | " : "| → | ") : accepts ? "| \\* | " : "| | ");
-    put_state_name(out, table, state);
-    for (std::int32_t d = 0; d < table.base; ++d) {
-      put_text(out, " | ");
-      put_state_name(out, table, row.targets[d]);
+    // Each piece leaves room for the next: a separator, a name, the end.
+    constexpr std::size_t after = 8;
+    char* p = ensure_room(out, write_position(out), 16 + state_number_room + after);
+    if (state == 0) {
+      p = accepts ? append_literal(p, "| →\\* | ") : append_literal(p, "| → | ");
+    } else {
+      p = accepts ? append_literal(p, "| \\* | ") : append_literal(p, "| | ");
     }
-    put_text(out, " |\n");
+    p = append_state_name(out, p, table, state, &state_text, after);
+    for (std::int32_t d = 0; d < table.base; ++d) {
+      p = ensure_room(out, p, after + state_number_room + after);
+      p = append_literal(p, " | ");
+      p = append_state_name(out, p, table, row.targets[d], &target_text, after);
+    }
+    p = append_literal(p, " |\n");
+    commit_output(out, p);
+    last_state = state_text;
+    last_target = target_text;
     return out->error == 0;
   });
   return {};

@@ -1,5 +1,6 @@
 #include "table_writer.h"
 
+#include "output_stream.h"
 #include "tikz_writer.h"
 #include "transition_table.h"
 
@@ -14,18 +15,33 @@ void write_tabular(output_stream* out, const transition_table& table) {
     put_text(out, tikz_symbol_text(table.alphabet[static_cast<std::size_t>(d)]));
   }
   put_text(out, "\\\\\n\\hline\n");
-  for_each_table_row(table, [out, &table](std::int32_t state, const table_row& row) {
+  name_text last_state;
+  name_text last_target;
+  for_each_table_row(table, [&](std::int32_t state, const table_row& row) {
+    // Locals for the row, which stay in registers: the line's bytes are
+    // stored through a char pointer, which could alias the captured ones.
+    name_text state_text = last_state;
+    name_text target_text = last_target;
     const bool accepts = table_state_accepts(table, state);
-    if (state == 0 || accepts) {
-      put_text(out, state == 0 ? (accepts ? "$\\rightarrow\\ast$" : "$\\rightarrow$") : "$\\ast$");
+    // Each piece leaves room for the next: a separator, a name, the end.
+    constexpr std::size_t after = 8;
+    char* p = ensure_room(out, write_position(out), 24 + state_number_room + after);
+    if (state == 0) {
+      p = accepts ? append_literal(p, "$\\rightarrow\\ast$ & ")
+                  : append_literal(p, "$\\rightarrow$ & ");
+    } else {
+      p = accepts ? append_literal(p, "$\\ast$ & ") : append_literal(p, "& ");
     }
-    put_text(out, state == 0 || accepts ? " & " : "& ");
-    put_state_name(out, table, state);
+    p = append_state_name(out, p, table, state, &state_text, after);
     for (std::int32_t d = 0; d < table.base; ++d) {
-      put_text(out, " & ");
-      put_state_name(out, table, row.targets[d]);
+      p = ensure_room(out, p, after + state_number_room + after);
+      p = append_literal(p, " & ");
+      p = append_state_name(out, p, table, row.targets[d], &target_text, after);
     }
-    put_text(out, "\\\\\n");
+    p = append_literal(p, "\\\\\n");
+    commit_output(out, p);
+    last_state = state_text;
+    last_target = target_text;
     return out->error == 0;
   });
   put_text(out, "\\end{tabular}\n");

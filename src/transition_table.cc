@@ -28,15 +28,14 @@ bool table_state_accepts(const transition_table& table, std::int32_t state) {
   return is_accepting(table.accepting, state);
 }
 
-void put_state_name(output_stream* out, const transition_table& table, std::int32_t state) {
-  if (!table.merged) {
-    put_decimal(out, static_cast<std::uint32_t>(state));
-    return;
-  }
+char* append_class_name(output_stream* out, char* p, const transition_table& table,
+                        std::int32_t state, std::size_t after) {
   bool first = true;
   for (const std::int32_t k : class_members(table.minimal, state)) {
-    if (!first) put_text(out, ",");
-    put_decimal(out, static_cast<std::uint32_t>(k));
+    p = ensure_room(out, p, 1 + state_number_room + after);
+    if (!first) *p++ = ',';
+    p = append_decimal(p, static_cast<std::uint32_t>(k));
     first = false;
   }
+  return p;
 }

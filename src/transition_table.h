@@ -37,9 +37,36 @@ transition_table make_transition_table(const run_parameters& params);
 // REQUIRES: 0 <= state < table.states
 bool table_state_accepts(const transition_table& table, std::int32_t state);
 
-// The state's name: its number, or its class's residues joined by commas.
-// REQUIRES: 0 <= state < table.states
-void put_state_name(output_stream* out, const transition_table& table, std::int32_t state);
+// The last state number a column of names showed, and its text: a row's
+// targets follow each other by one (but where they wrap past n - 1), and
+// so do one row's last and the next row's first, and the states down the
+// table, so a name is mostly the last one's text advanced, not formatted.
+struct name_text {
+  std::int64_t value = -2;  // none yet
+  decimal_text text{};
+};
+
+// The most bytes append_state_name stores for a state's number.
+constexpr std::size_t state_number_room = 16;
+
+// A class's residues joined by commas, for append_state_name.
+char* append_class_name(output_stream* out, char* p, const transition_table& table,
+                        std::int32_t state, std::size_t after);
+
+// Appends the state's name at p, its number or its class's residues joined
+// by commas, and returns the end, with room left for `after` more bytes.
+// *last is the column's last number, which the residues' rows advance.
+// REQUIRES: p lies in the buffer with state_number_room + after bytes of
+// room; 0 <= state < table.states; after <= max_reserve - state_number_room
+inline char* append_state_name(output_stream* out, char* p, const transition_table& table,
+                               std::int32_t state, name_text* last, std::size_t after) {
+  if (table.merged) return append_class_name(out, p, table, state, after);
+  if (state != last->value) {
+    last->text = decimal_text_after(last->text, last->value, static_cast<std::uint32_t>(state));
+    last->value = state;
+  }
+  return append_decimal_text(p, last->text);
+}
 
 // The longest row: a target per digit.
 struct table_row {
