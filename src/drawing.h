@@ -140,7 +140,7 @@ inline constexpr std::size_t max_tape_digits = 48;
 // takes a picture in by (see reader_rules.h).
 struct reader_judgement {
   std::int32_t labels_as_one = 0;  // pairs of labels
-  std::int32_t ends_together = 0;  // pairs of ends at one state
+  std::int32_t ends_together = 0;  // pairs of lines whose ends meet
   std::int32_t double_lines = 0;   // pairs of lines
 };
 

@@ -63,18 +63,26 @@ std::int32_t ends_together(const picture_layout& layout, const std::vector<layou
     add(layout.edges[i].target, layout.edges[i].curve.to, i);
   }
   add(0, layout.start_to, layout.edges.size());
-  std::int32_t pairs = 0;
+  // Counted as pairs of lines, as the remark words it: a pair that meets at
+  // both its states, or a loop whose two ends both meet another line, is
+  // one pair.
+  std::vector<std::uint64_t> broken;
   for (const std::vector<line_end>& at : ends) {
     const double least = std::min(least_end_degrees, 180 / static_cast<double>(at.size()));
     for (std::size_t i = 0; i < at.size(); ++i) {
       for (std::size_t j = i + 1; j < at.size(); ++j) {
         if (at[i].line == at[j].line) continue;
         const double apart = std::fabs(at[i].angle - at[j].angle);
-        if (std::min(apart, 360 - apart) < least) ++pairs;
+        if (std::min(apart, 360 - apart) < least) {
+          const std::uint64_t first = std::min(at[i].line, at[j].line);
+          const std::uint64_t second = std::max(at[i].line, at[j].line);
+          broken.push_back(first << 32 | second);
+        }
       }
     }
   }
-  return pairs;
+  std::sort(broken.begin(), broken.end());
+  return static_cast<std::int32_t>(std::unique(broken.begin(), broken.end()) - broken.begin());
 }
 
 // Every line as points about `step` apart, the start arrow last.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -163,13 +164,15 @@ drawn_picture drawn_from_layout(const picture_layout& layout, int segments, doub
 
 namespace {
 
-// One broken rule: its number, the labels it concerns (SIZE_MAX for none)
-// and its line.
+// One broken rule: its number, the labels it concerns (SIZE_MAX for none),
+// its text, and for rule 7 the two lines whose ends meet.
 struct rule_break {
   int rule = 0;
   std::size_t label = SIZE_MAX;
   std::size_t other_label = SIZE_MAX;
   std::string text;
+  std::size_t line = SIZE_MAX;
+  std::size_t other_line = SIZE_MAX;
 };
 
 // A length in tenths of a millimetre, for the reports.
@@ -217,14 +220,16 @@ void check_labels_apart(const drawn_picture& picture, std::vector<rule_break>* b
 void check_ends_apart(const drawn_picture& picture, std::vector<rule_break>* broken) {
   constexpr double pi = 3.141592653589793;
   struct end {
-    double angle;
+    double angle;  // in degrees (ends placed 15 degrees apart meet the
+                   // least exactly, so the layout's rounding is kept)
     std::size_t edge;
   };
   std::vector<std::vector<end>> ends(picture.nodes.size());
   const auto add = [&](std::int32_t state, layout_point at, std::size_t edge) {
     if (state < 0 || static_cast<std::size_t>(state) >= ends.size()) return;
     const layout_point c = picture.nodes[static_cast<std::size_t>(state)].centre;
-    ends[static_cast<std::size_t>(state)].push_back({std::atan2(at.y - c.y, at.x - c.x), edge});
+    ends[static_cast<std::size_t>(state)].push_back(
+        {std::atan2(at.y - c.y, at.x - c.x) * 180 / pi, edge});
   };
   for (std::size_t e = 0; e < picture.edges.size(); ++e) {
     const drawn_edge& edge = picture.edges[e];
@@ -238,14 +243,15 @@ void check_ends_apart(const drawn_picture& picture, std::vector<rule_break>* bro
     for (std::size_t i = 0; i < at.size(); ++i) {
       for (std::size_t j = i + 1; j < at.size(); ++j) {
         if (at[i].edge == at[j].edge) continue;
-        double apart = std::fabs(at[i].angle - at[j].angle) * 180 / pi;
+        double apart = std::fabs(at[i].angle - at[j].angle);
         apart = std::min(apart, 360 - apart);
         if (apart < least) {
           broken->push_back({7, SIZE_MAX, SIZE_MAX,
                              name_of(picture.edges[at[i].edge]) + " and " +
                                  name_of(picture.edges[at[j].edge]) + " end " +
                                  std::to_string(std::lround(apart)) + " degrees apart at node " +
-                                 std::to_string(v)});
+                                 std::to_string(v),
+                             std::min(at[i].edge, at[j].edge), std::max(at[i].edge, at[j].edge)});
         }
       }
     }
@@ -423,11 +429,12 @@ layout_rule_tally tally_layout_rules(const drawn_picture& picture, double cleara
   layout_rule_tally tally;
   std::vector<bool> on_something(picture.labels.size(), false);
   std::vector<bool> in_trouble(picture.labels.size(), false);
+  std::set<std::pair<std::size_t, std::size_t>> ends_together;
   for (const rule_break& b : rule_breaks(picture, clearance, last)) {
     ++tally.breaks;
     if (b.rule == 2 || b.rule == 5) ++tally.line_breaks;
     if (b.rule == 6) ++tally.labels_as_one;
-    if (b.rule == 7) ++tally.ends_together;
+    if (b.rule == 7) ends_together.emplace(b.line, b.other_line);
     if (b.rule == 8) ++tally.double_lines;
     if (b.rule > 5) continue;
     for (const std::size_t l : {b.label, b.other_label}) {
@@ -436,6 +443,7 @@ layout_rule_tally tally_layout_rules(const drawn_picture& picture, double cleara
       if (b.rule == 1) on_something[l] = true;
     }
   }
+  tally.ends_together = ends_together.size();
   for (std::size_t l = 0; l < picture.labels.size(); ++l) {
     tally.labels_on_something += on_something[l] ? 1 : 0;
     tally.labels_in_trouble += in_trouble[l] ? 1 : 0;

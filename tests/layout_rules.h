@@ -76,7 +76,8 @@ std::vector<std::string> broken_layout_rules(const drawn_picture& picture, doubl
 // The same judgement counted: labels on another label or a node (rule 1),
 // labels that break any of rules 1 to 5, lines through nodes or across the
 // start arrow (rules 2 and 5), the breaks of rules 6, 7 and 8 (pairs of
-// labels, of ends, of lines), and every broken rule.
+// labels, of lines whose ends meet, of lines; each pair once), and every
+// broken rule.
 struct layout_rule_tally {
   std::size_t labels_on_something = 0;
   std::size_t labels_in_trouble = 0;

@@ -67,10 +67,13 @@ TEST_P(HardRulesTest, NoLabelOnAStateOrALabel) {
     const picture_layout layout = make_picture_layout(params, automaton);
     ASSERT_TRUE(layout.placed);
     EXPECT_TRUE(layout.hard_rules_hold);
-    const layout_rule_tally tally = tally_layout_rules(drawn_from_layout(layout), 0.1, 5);
+    const layout_rule_tally tally = tally_layout_rules(drawn_from_layout(layout), 0.1, 7);
     EXPECT_EQ(tally.labels_on_something, 0u);
-    // The layout's own count of labels astray is what the checker finds.
+    // The layout's own count of labels astray is what the checker finds,
+    // and so is its count of the pairs of lines whose ends meet (which the
+    // remark on standard error gives).
     EXPECT_EQ(layout.labels_astray == 0, tally.labels_in_trouble + tally.line_breaks == 0);
+    EXPECT_EQ(static_cast<std::size_t>(layout.reader.ends_together), tally.ends_together);
   }
 }
 
@@ -216,6 +219,9 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
       {{"--format=svg", "6", "3"}, " pairs of lines end at one point of a state"},
       {{"--format=dot", "6", "3"}, " pairs of lines run as one"},
       {{"--format=tikz", "8", "10"}, " pairs of labels read as one, "},
+      // Three pairs of lines, one of which meets at two points.
+      {{"--format=svg", "4", "10"},
+       "moddfa: 2 pairs of labels read as one, 3 pairs of lines end at one point of a state\n"},
   };
   for (const said_case& c : cases) {
     std::vector<std::string> args = {"moddfa"};
