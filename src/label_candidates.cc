@@ -107,6 +107,7 @@ void redraw(search_state* state, std::size_t i) {
               std::sin(angle), edge.label_box.half_width, edge.label_box.half_height, &edge);
   }
   drawn.line = sample_curve(edge.curve, curve_segments);
+  drawn.places_known = false;
   set_reach(state, i);
 }
 
@@ -166,27 +167,63 @@ bool off_nodes(search_state* state, const layout_box& box) {
   return free;
 }
 
-place_check check_place(search_state* state, std::size_t i, const layout_box& box) {
-  ++state->work;
-  bool free = off_nodes(state, box);
-  if (!free) return {};
-  const std::vector<layout_point>& own_points = state->edges[i].line.points;
-  const drawn_line& own_line = state->edges[i].line;
+namespace {
+
+// The distance from the box to the line, or own_line_reach_mm where it is
+// farther. The chunks nearest the box go first: once the nearest segment
+// found is nearer than every chunk left, those are passed over.
+double own_line_distance(const drawn_line& line, const layout_box& box) {
+  const std::vector<layout_point>& points = line.points;
   double own2 = own_line_reach_mm * own_line_reach_mm;
-  for (std::size_t c = 0; c < own_line.chunk_low.size(); ++c) {
-    if (bounds_box_gap2(own_line.chunk_low[c], own_line.chunk_high[c], box) >= own2) continue;
-    const std::size_t end = std::min(own_points.size(), c * chunk_segments + chunk_segments + 1);
+  constexpr std::size_t most_chunks = 16;
+  const std::size_t chunks = line.chunk_low.size();
+  double gaps[most_chunks];
+  for (std::size_t c = 0; c < chunks && c < most_chunks; ++c) {
+    gaps[c] = bounds_box_gap2(line.chunk_low[c], line.chunk_high[c], box);
+  }
+  const auto look_at = [&](std::size_t c) {
+    const std::size_t end = std::min(points.size(), c * chunk_segments + chunk_segments + 1);
     for (std::size_t s = c * chunk_segments + 1; s < end; ++s) {
-      const layout_point a = own_points[s - 1];
-      const layout_point b = own_points[s];
+      const layout_point a = points[s - 1];
+      const layout_point b = points[s];
       if (bounds_box_gap2({std::min(a.x, b.x), std::min(a.y, b.y)},
                           {std::max(a.x, b.x), std::max(a.y, b.y)}, box) < own2) {
         own2 = std::min(own2, segment_box_distance2(a, b, box));
       }
     }
+  };
+  for (std::size_t looked = 0; looked < std::min(chunks, most_chunks); ++looked) {
+    std::size_t nearest = 0;
+    for (std::size_t c = 1; c < std::min(chunks, most_chunks); ++c) {
+      if (gaps[c] < gaps[nearest]) nearest = c;
+    }
+    if (gaps[nearest] >= own2) break;
+    gaps[nearest] = std::numeric_limits<double>::infinity();
+    look_at(nearest);
   }
-  const double own = std::sqrt(own2);
-  if (own < own_line_clearance_mm || own >= own_line_reach_mm) return {};
+  // Lines of more chunks than that (none are drawn so) are looked at whole.
+  for (std::size_t c = most_chunks; c < chunks; ++c) {
+    if (bounds_box_gap2(line.chunk_low[c], line.chunk_high[c], box) < own2) look_at(c);
+  }
+  return std::sqrt(own2);
+}
+
+// What the nodes and its own line make of a place of label i, which
+// depends on nothing else: the distance to that line where the box keeps off
+// the nodes and lies near its line but clear of it, else own_blocked.
+constexpr double own_blocked = -1;
+constexpr double own_unknown = -2;
+
+double own_line_part(search_state* state, std::size_t i, const layout_box& box) {
+  if (!off_nodes(state, box)) return own_blocked;
+  const double own = own_line_distance(state->edges[i].line, box);
+  if (own < own_line_clearance_mm || own >= own_line_reach_mm) return own_blocked;
+  return own;
+}
+
+// The rest of check_place: the other lines, given the distance to its own.
+place_check other_lines_check(search_state* state, std::size_t i, const layout_box& box,
+                              double own) {
   const double least = std::max(state->margins.line, own + state->margins.nearer);
   // Other lines keep out of the box grown by `least` (square corners: a
   // little stricter than the distance, and much cheaper).
@@ -217,6 +254,15 @@ place_check check_place(search_state* state, std::size_t i, const layout_box& bo
             });
   if (second_blocker) return {false, SIZE_MAX, blocker};
   return {blocker == SIZE_MAX, blocker, blocker};
+}
+
+}  // namespace
+
+place_check check_place(search_state* state, std::size_t i, const layout_box& box) {
+  ++state->work;
+  const double own = own_line_part(state, i, box);
+  if (own == own_blocked) return {};
+  return other_lines_check(state, i, box, own);
 }
 
 bool box_is_free(search_state* state, std::size_t i, const layout_box& box) {
@@ -301,15 +347,21 @@ void find_candidates(search_state* state, std::size_t i, std::size_t most) {
   found.clear();
   std::vector<near_miss>& misses = state->near_misses[i];
   misses.clear();
-  std::vector<candidate>& places = state->places;
-  places.clear();
-  for_places(*state, i, [&](const layout_box& box, double cost) {
-    places.push_back({box.centre, cost});
-  });
-  std::stable_sort(places.begin(), places.end(),
-                   [](const candidate& a, const candidate& b) { return a.cost < b.cost; });
+  search_edge& drawn = state->edges[i];
+  if (!drawn.places_known) {
+    std::vector<candidate>& places = drawn.places;
+    places.clear();
+    for_places(*state, i, [&](const layout_box& box, double cost) {
+      places.push_back({box.centre, cost});
+    });
+    std::stable_sort(places.begin(), places.end(),
+                     [](const candidate& a, const candidate& b) { return a.cost < b.cost; });
+    drawn.place_own.assign(places.size(), own_unknown);
+    drawn.places_known = true;
+  }
   layout_box box = state->layout->edges[i].label_box;
-  for (const candidate& place : places) {
+  for (std::size_t k = 0; k < drawn.places.size(); ++k) {
+    const candidate& place = drawn.places[k];
     // Near twins of a kept place add nothing to the assignment's choice.
     if (std::any_of(found.begin(), found.end(), [&](const candidate& kept) {
           return std::fabs(kept.centre.x - place.centre.x) < twin_distance_mm &&
@@ -318,7 +370,13 @@ void find_candidates(search_state* state, std::size_t i, std::size_t most) {
       continue;
     }
     box.centre = place.centre;
-    const place_check check = check_place(state, i, box);
+    // As check_place, with what the nodes and its own line make of the
+    // place kept from the last look.
+    ++state->work;
+    double& own = drawn.place_own[k];
+    if (own == own_unknown) own = own_line_part(state, i, box);
+    const place_check check =
+        own == own_blocked ? place_check{} : other_lines_check(state, i, box, own);
     if (check.free) found.push_back({place.centre, place.cost + crowding(state, i, box)});
     if (check.only_blocker != SIZE_MAX) misses.push_back({place, check.only_blocker});
     if (found.size() == most) break;

@@ -59,6 +59,11 @@ struct drawn_line {
   std::vector<layout_point> chunk_high;
 };
 
+struct candidate {
+  layout_point centre;
+  double cost = 0;
+};
+
 struct search_edge {
   bool loop = false;
   bool reverse = false;  // the reverse edge exists
@@ -70,11 +75,13 @@ struct search_edge {
   // Where this label's candidates can lie, widened by how far they look.
   layout_point reach_low;
   layout_point reach_high;
-};
-
-struct candidate {
-  layout_point centre;
-  double cost = 0;
+  // The places tried for this label, cheapest first, and of each what its
+  // own line and the nodes make of it (own_unknown until looked at; see
+  // find_candidates), for as long as the line stays as it is: the search
+  // looks at them again after every bend of a line nearby.
+  bool places_known = false;
+  std::vector<candidate> places;
+  std::vector<double> place_own;
 };
 
 // A segment of a line, copied into the cells it crosses.
@@ -93,7 +100,6 @@ struct search_state {
   picture_layout* layout = nullptr;
   std::vector<search_edge> edges;                  // as layout->edges, then the start arrow
   std::vector<std::vector<candidate>> candidates;  // per label
-  std::vector<candidate> places;                   // scratch for find_candidates
   // Per label, places that one other line alone keeps it from.
   std::vector<std::vector<near_miss>> near_misses;
   std::vector<layout_point> node_centres;
