@@ -145,7 +145,11 @@ drawn_picture drawn_from_layout(const picture_layout& layout, int segments, doub
   std::vector<layout_point> centres(static_cast<std::size_t>(layout.coset_size));
   layout_node_centres(layout, 0, layout.coset_size, centres.data());
   for (std::size_t v = 0; v < centres.size(); ++v) {
-    picture.nodes.push_back({centres[v], v == 0 ? layout.accepting_radius : layout.node_radius});
+    // An accepting state's border is its outer circle, whichever states
+    // --accept names (state 0 among them or not).
+    const bool accepts = std::binary_search(layout.accepting.begin(), layout.accepting.end(),
+                                            static_cast<std::int32_t>(v));
+    picture.nodes.push_back({centres[v], accepts ? layout.accepting_radius : layout.node_radius});
   }
   for (const layout_edge& edge : layout.edges) {
     picture.labels.push_back({edge.label_box, picture.edges.size()});

@@ -61,7 +61,7 @@ struct drawn_picture {
 // The point of the curve at parameter t, 0 to 1.
 layout_point curve_point(const layout_curve& curve, double t);
 
-// The layout's nodes (state 0 with its accepting circle), its curves as
+// The layout's nodes (accepting states with their outer circle), its curves as
 // `segments` pieces each with an arrowhead `arrow_length` long (in mm) at
 // the end, the start arrow last, and the labels.
 // REQUIRES: layout.placed

@@ -1,6 +1,7 @@
 // The rule checker itself, on small drawn fixtures: a clean picture that
 // keeps every rule, the same picture spoiled in each way a rule must
-// catch, and near misses the reader's rules must let pass.
+// catch, and near misses the reader's rules must let pass; and the borders
+// it takes from a layout with other accepting states.
 #include "layout_rules.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "residue_automaton.h"
+#include "test_support.h"
 
 namespace {
 
@@ -159,6 +163,37 @@ TEST(LayoutRules, ClearanceKeepsLinesAway) {
   const std::vector<std::string> broken = broken_layout_rules(picture, 0.4);
   EXPECT_NE(std::find(broken.begin(), broken.end(), "edge 1->0 crosses the label of edge 0->1"),
             broken.end());
+}
+
+// A layout's drawing takes the accepting states' outer circle as their
+// border: a label just inside an accepting state's outer circle lies on
+// it, and one just outside state 0's node circle is clear of it where
+// state 0 does not accept.
+TEST(LayoutRules, AcceptingStatesBorderOnTheirOuterCircle) {
+  struct border_case {
+    std::int32_t state;
+    bool on_it;
+  };
+  run_parameters params = parameters(3, 2);
+  params.accepting = {1};
+  const residue_automaton automaton = make_residue_automaton(params);
+  const picture_layout layout = make_picture_layout(params, automaton);
+  ASSERT_TRUE(layout.placed);
+  ASSERT_GT(layout.accepting_radius, layout.node_radius);
+  const double between = (layout.node_radius + layout.accepting_radius) / 2;
+  for (const border_case c : {border_case{1, true}, border_case{0, false}}) {
+    SCOPED_TRACE("state " + std::to_string(c.state));
+    drawn_picture picture = drawn_from_layout(layout);
+    // The first label moved above the state, its lower side `between`
+    // off the centre.
+    const layout_point centre = picture.nodes[static_cast<std::size_t>(c.state)].centre;
+    layout_box& box = picture.labels[0].box;
+    box.centre = {centre.x, centre.y + between + box.half_height};
+    const std::vector<std::string> broken = broken_layout_rules(picture, 0, 1, 1);
+    const std::string on_state = "the label of loop 0 overlaps node " + std::to_string(c.state);
+    EXPECT_EQ(std::find(broken.begin(), broken.end(), on_state) != broken.end(), c.on_it)
+        << testing::PrintToString(broken);
+  }
 }
 
 }  // namespace
