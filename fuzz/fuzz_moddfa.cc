@@ -415,13 +415,8 @@ std::string written_picture(const expectation& e, bool standalone, bool routed) 
   std::string text;
   auto out = std::make_unique<output_stream>();
   init_memory_stream(out.get(), &text);
-  if (e.format == "tikz") {
-    write_tikz_picture_routed(out.get(), params, routed);
-  } else if (e.format == "dot") {
-    write_dot_graph_routed(out.get(), params, routed);
-  } else {
-    find_picture_format(e.format)->write(out.get(), params);
-  }
+  const picture_format& format = *find_picture_format(e.format);
+  format.write(out.get(), make_format_drawing(format, params, routed));
   flush_output(out.get());
   return text;
 }

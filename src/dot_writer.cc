@@ -16,9 +16,6 @@
 
 namespace {
 
-// How the drawing program draws the largest pictures' curves.
-constexpr format_routing routing = format_routing::by_itself;
-
 constexpr double points_per_mm = 72 / 25.4;
 constexpr double mm_per_inch = 25.4;
 
@@ -317,8 +314,8 @@ void write_edges(output_stream* out, const drawing_row& row, const point_frame& 
 
 // The edges of a row whose curves Graphviz routes: the states and the
 // label only. The texts are locals for the row, held in registers.
-void write_routed_edges(output_stream* out, decimal_text source, const drawing_row& row,
-                        counted_text* last) {
+[[gnu::always_inline]] inline void write_routed_edges(output_stream* out, decimal_text source,
+                                                      const drawing_row& row, counted_text* last) {
   decimal_text target = last->text;
   std::int64_t previous = last->value;
   char* p = write_position(out);
@@ -358,25 +355,23 @@ void write_transitions(output_stream* out, const picture_drawing& drawing,
     p = append_literal(p, "];\n");
     commit_output(out, p);
   }
-  const auto buffer = std::make_unique<drawing_row_buffer>();
   if (frame_of_drawing.mode == drawing_mode::routed) {
-    counted_text target;
-    for_each_row(drawing, buffer.get(),
-                 [out, &target, source = ascending_text{}](const drawing_row& row) mutable {
-                   write_routed_edges(out, source.of(static_cast<std::uint32_t>(row.source)), row,
-                                      &target);
-                   return out->error == 0;
-                 });
+    write_rows(out, drawing,
+               [out](const drawing_row& row, decimal_text source, counted_text* target) {
+                 write_routed_edges(out, source, row, target);
+               });
     return;
   }
+  const auto buffer = std::make_unique<drawing_row_buffer>();
   for_each_row(drawing, buffer.get(), [out, frame](const drawing_row& row) {
     write_edges(out, row, frame);
     return out->error == 0;
   });
 }
 
-picture_notes write_graph(output_stream* out, const run_parameters& params, drawing_mode mode) {
-  const picture_drawing drawing = make_picture_drawing(params, mode, routing);
+}  // namespace
+
+void write_dot_graph(output_stream* out, const picture_drawing& drawing) {
   const point_frame frame = {drawing.frame.lower_left.x, drawing.frame.lower_left.y,
                              drawing.frame.line_scale * arrow_length_mm};
   write_opening(out, drawing.frame, frame);
@@ -387,18 +382,4 @@ picture_notes write_graph(output_stream* out, const run_parameters& params, draw
       });
   write_transitions(out, drawing, frame);
   put_text(out, "}\n");
-  return notes_of(drawing.layout, params);
-}
-
-}  // namespace
-
-picture_notes write_dot_graph(output_stream* out, const run_parameters& params) {
-  return write_graph(out, params, choose_drawing_mode(params, routing));
-}
-
-picture_notes write_dot_graph_routed(output_stream* out, const run_parameters& params,
-                                     bool routed) {
-  const drawing_mode unrouted = choose_drawing_mode(params, format_routing::none);
-  return write_graph(
-      out, params, routed && unrouted != drawing_mode::searched ? drawing_mode::routed : unrouted);
 }

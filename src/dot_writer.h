@@ -18,7 +18,7 @@
 // 0x80 to 0x9F as ^^80 to ^^9f; every other byte is written as it is and
 // read as Latin-1 (a single byte above 127 is never UTF-8, and in a label
 // every symbol stands alone). A DOT file is always complete:
-// params.standalone changes nothing.
+// drawing.params.standalone changes nothing.
 //
 // Where the drawing is routed (drawing.h) the edges carry only their
 // label: Graphviz routes them, and the text stays short enough to write at
@@ -26,18 +26,11 @@
 #ifndef MODDFA_DOT_WRITER_H_
 #define MODDFA_DOT_WRITER_H_
 
-#include "drawing.h"
 #include "output_stream.h"
-#include "run_parameters.h"
+#include "picture_drawing.h"
 
-// REQUIRES: params passed the command-line checks.
-// Returns what the tool should say of the picture.
-picture_notes write_dot_graph(output_stream* out, const run_parameters& params);
-
-// The same with the edges routed by Graphviz (see drawing.h) or given
-// the layout's curves: write_dot_graph routes only pictures beyond
-// max_placed_edges, and tests try both. Pictures whose labels the layout
-// places always carry their curves.
-picture_notes write_dot_graph_routed(output_stream* out, const run_parameters& params, bool routed);
+// The graph. Pictures beyond max_placed_edges come routed
+// (format_routing::by_itself).
+void write_dot_graph(output_stream* out, const picture_drawing& drawing);
 
 #endif  // MODDFA_DOT_WRITER_H_

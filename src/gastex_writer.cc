@@ -1,13 +1,12 @@
 #include "gastex_writer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
 #include "accepting_states.h"
 #include "label_metrics.h"
-#include "minimal_automaton.h"
+#include "node_circle.h"
 
 void write_picture_opening(output_stream* out) {
   put_text(out, "\\begin{picture}(");
@@ -136,14 +135,14 @@ void write_node_lines(output_stream* out, std::int32_t n,
 
 namespace {
 
-// write_transition_lines with the source state's text at hand.
-void write_row_lines(output_stream* out, std::int32_t k, decimal_text source,
-                     const transition_row& row, counted_text* last) {
+// The lines of the `count` transitions of state k, with its text at hand.
+void write_row_lines(output_stream* out, std::int32_t k, decimal_text source, std::int32_t count,
+                     const transition_label* labels, counted_text* last) {
   decimal_text target = last->text;
   std::int64_t previous = last->value;
   char* p = write_position(out);
-  for (std::int32_t i = 0; i < row.count; ++i) {
-    const transition_label& entry = row.labels[i];
+  for (std::int32_t i = 0; i < count; ++i) {
+    const transition_label& entry = labels[i];
     advance_text(&target, &previous, static_cast<std::uint32_t>(entry.target));
 
     // Longest line: the edge text, two 10-digit numbers with their 16-byte
@@ -176,121 +175,15 @@ void write_row_lines(output_stream* out, std::int32_t k, decimal_text source,
 
 void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row) {
   counted_text last;
-  write_row_lines(out, k, to_decimal_text(static_cast<std::uint32_t>(k)), row, &last);
+  write_row_lines(out, k, to_decimal_text(static_cast<std::uint32_t>(k)), row.count, row.labels,
+                  &last);
 }
 
-namespace {
-
-// The transition lines of every state of `automaton`, in order.
-void write_rows(output_stream* out, const residue_automaton& automaton) {
-  counted_text target;
-  for_each_transition_row(automaton, [out, &target, source = ascending_text{}](
-                                         std::int32_t k, const transition_row& row) mutable {
-    write_row_lines(out, k, source.of(static_cast<std::uint32_t>(k)), row, &target);
-    return out->error == 0;
-  });
-}
-
-}  // namespace
-
-void write_transition_block(output_stream* out, const run_parameters& params) {
-  if (params.coset_size == 0) return;
-  write_rows(out, make_residue_automaton(params));
-}
-
-namespace {
-
-struct extent_builder {
-  picture_extent box{1e300, 1e300, -1e300, -1e300};
-  void add(double x0, double y0, double x1, double y1) {
-    box.left = std::min(box.left, x0);
-    box.bottom = std::min(box.bottom, y0);
-    box.right = std::max(box.right, x1);
-    box.top = std::max(box.top, y1);
-  }
-};
-
-// GasTeX's defaults: nodes of diameter 8 with a 0.14 line, the start
-// arrow 5 long from the left, loops of diameter 8 above their state, edges
-// bulging 4 to the left of their direction, labels 1 off the curve.
-constexpr double node_reach = 4.07;
-constexpr double start_arrow_reach = 9.1;
-constexpr double loop_height = 4 + 8;
-constexpr double label_gap = 1;
-constexpr double curve_depth = 4;
-
-void add_loop(extent_builder* extent, node_point node, std::string_view label) {
-  const double half_width = gastex_label_width(label) / 2;
-  extent->add(node.x - half_width, node.y, node.x + half_width,
-              node.y + loop_height + label_gap + gastex_label_height(label));
-}
-
-void add_edge(extent_builder* extent, node_point from, node_point to, std::string_view label) {
-  const double dx = to.x - from.x;
-  const double dy = to.y - from.y;
-  const double length = std::hypot(dx, dy);
-  const double normal_x = -dy / length;
-  const double normal_y = dx / length;
-  const double apex_x = (from.x + to.x) / 2.0 + curve_depth * normal_x;
-  const double apex_y = (from.y + to.y) / 2.0 + curve_depth * normal_y;
-  extent->add(apex_x, apex_y, apex_x, apex_y);
-  const double width = gastex_label_width(label);
-  const double height = gastex_label_height(label);
-  const double offset =
-      label_gap + std::fabs(normal_x) * width / 2 + std::fabs(normal_y) * height / 2;
-  const double centre_x = apex_x + offset * normal_x;
-  const double centre_y = apex_y + offset * normal_y;
-  extent->add(centre_x - width / 2, centre_y - height / 2, centre_x + width / 2,
-              centre_y + height / 2);
-}
-
-}  // namespace
-
-namespace {
-
-// The extent of the picture of `automaton` (of one state or more), whose
-// states have the given names, or their numbers.
-picture_extent extent_of(const residue_automaton& automaton, const given_rows* names) {
-  const std::int32_t n = automaton.coset_size;
-  extent_builder extent;
-  node_point point = node_position(0, n);
-  extent.add(point.x - start_arrow_reach, point.y, point.x, point.y);
-  for_each_state_batch(n, node_batch, [&](std::int32_t first, std::int32_t count) {
-    node_point points[node_batch];
-    node_positions(first, count, n, points);
-    for (std::int32_t j = 0; j < count; ++j) {
-      double reach_x = node_reach;
-      if (names != nullptr) {
-        const std::string_view name =
-            names->names[static_cast<std::size_t>(first) + static_cast<std::size_t>(j)];
-        reach_x = std::max(reach_x, gastex_label_width(name) / 2 + 1 + node_reach - 4);
-      }
-      extent.add(points[j].x - reach_x, points[j].y - node_reach, points[j].x + reach_x,
-                 points[j].y + node_reach);
-    }
-    return true;
-  });
-  for_each_transition_row(automaton, [&](std::int32_t k, const transition_row& row) {
-    const node_point from = node_position(k, n);
-    for (std::int32_t i = 0; i < row.count; ++i) {
-      const transition_label& entry = row.labels[i];
-      if (entry.target == k) {
-        add_loop(&extent, from, entry.label);
-      } else {
-        add_edge(&extent, from, node_position(entry.target, n), entry.label);
-      }
-    }
-    return true;
-  });
-  return extent.box;
-}
-
-}  // namespace
-
-picture_extent drawing_extent(const run_parameters& params) {
-  if (params.coset_size == 0) return {70, 70, 70, 70};
-  const drawn_automaton drawn = make_drawn_automaton(params);
-  return extent_of(drawn.automaton, drawn.automaton.rows.get());
+void write_transition_block(output_stream* out, const picture_drawing& drawing) {
+  write_rows(out, drawing,
+             [out](const drawing_row& row, decimal_text source, counted_text* target) {
+               write_row_lines(out, row.source, source, row.count, row.transitions, target);
+             });
 }
 
 namespace {
@@ -309,35 +202,33 @@ void put_millimetres(output_stream* out, double value) {
 
 // The standalone class adds its border to the picture's 140 by 140 box; a
 // negative border crops the box to the drawing.
-void write_standalone_opening(output_stream* out, const run_parameters& params) {
-  const picture_extent extent = drawing_extent(params);
+void write_standalone_opening(output_stream* out, const drawing_frame& frame) {
   const double m = standalone_margin_mm;
   put_text(out, "\\documentclass[border={");
-  put_millimetres(out, m - extent.left);
+  put_millimetres(out, m - frame.lower_left.x);
   put_text(out, " ");
-  put_millimetres(out, m - extent.bottom);
+  put_millimetres(out, m - frame.lower_left.y);
   put_text(out, " ");
-  put_millimetres(out, extent.right + m - 140);
+  put_millimetres(out, frame.upper_right.x + m - 140);
   put_text(out, " ");
-  put_millimetres(out, extent.top + m - 140);
+  put_millimetres(out, frame.upper_right.y + m - 140);
   put_text(out, "}]{standalone}\n\\usepackage{gastex}\n\\begin{document}\n");
 }
 
 }  // namespace
 
-void write_gastex_picture(output_stream* out, const run_parameters& params) {
-  if (params.standalone) write_standalone_opening(out, params);
+void write_gastex_picture(output_stream* out, const picture_drawing& drawing) {
+  const bool standalone = drawing.params.standalone;
+  if (standalone) write_standalone_opening(out, drawing.frame);
   write_picture_opening(out);
-  const drawn_automaton drawn = params.minimal ? make_drawn_automaton(params) : drawn_automaton{};
-  if (drawn.merged) {
+  if (drawing.automaton.rows) {
     // The classes, on the circle of a picture of as many states.
-    write_named_nodes(out, *drawn.automaton.rows, drawn.params.accepting);
-    write_rows(out, drawn.automaton);
+    write_named_nodes(out, *drawing.automaton.rows, drawing.layout.accepting);
   } else {
-    write_node_lines(out, params.coset_size, params.accepting);
-    write_transition_block(out, params);
+    write_node_lines(out, drawing.frame.coset_size, drawing.layout.accepting);
   }
+  write_transition_block(out, drawing);
   write_picture_closing(out);
   // The space that the picture's last line feed makes would widen the page.
-  if (params.standalone) put_text(out, "\\unskip\n\\end{document}\n");
+  if (standalone) put_text(out, "\\unskip\n\\end{document}\n");
 }

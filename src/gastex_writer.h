@@ -2,18 +2,19 @@
 // environment, one \node line per state at the circle's integer
 // coordinates (node_circle.h), and a \drawloop or \drawedge line for every
 // non-empty transition label, row by row. GasTeX draws the curves and
-// places the labels itself, so this writer needs no drawing, only the
-// transitions; the text is a fragment meant to be \input.
+// places the labels itself, so this writer's drawing has no layout, only
+// the rows' transitions, the accepting set and, for a standalone document,
+// the box GasTeX's drawing covers; the text is a fragment meant to be
+// \input.
 #ifndef MODDFA_GASTEX_WRITER_H_
 #define MODDFA_GASTEX_WRITER_H_
 
 #include <cstdint>
 #include <vector>
 
-#include "node_circle.h"
 #include "output_stream.h"
+#include "picture_drawing.h"
 #include "residue_automaton.h"
-#include "run_parameters.h"
 
 // "\begin{picture}(140,140)(0,0)" and a line feed.
 void write_picture_opening(output_stream* out);
@@ -30,28 +31,15 @@ void write_node_lines(output_stream* out, std::int32_t n,
 // The loop and edge lines of state k, in the row's (ascending) target order.
 void write_transition_lines(output_stream* out, std::int32_t k, const transition_row& row);
 
-// The transition lines of every state, sources in ascending order. Stops
-// early once a write has failed.
-void write_transition_block(output_stream* out, const run_parameters& params);
-
-// The box, in the picture's units (mm), that GasTeX's drawing covers: the
-// nodes, the start arrow, the loops above their states and the edges'
-// bulges with their labels. Modelled on GasTeX's defaults (8 mm nodes, 8 mm
-// loops, 4 mm curve depth, labels 1 mm off their curve) with conservative
-// label widths; the drawing is the point (70,70) when n = 0.
-struct picture_extent {
-  double left;
-  double bottom;
-  double right;
-  double top;
-};
-
-picture_extent drawing_extent(const run_parameters& params);
+// The transition lines of every state of the drawing, sources in ascending
+// order. Stops early once a write has failed.
+void write_transition_block(output_stream* out, const picture_drawing& drawing);
 
 // The whole picture: opening, nodes, transitions and closing. With
-// params.standalone, the same picture inside a standalone document whose
-// page holds the drawing with a margin of standalone_margin_mm.
-void write_gastex_picture(output_stream* out, const run_parameters& params);
+// drawing.params.standalone, the same picture inside a standalone document
+// whose page holds the drawing's box with a margin of standalone_margin_mm.
+// REQUIRES: the drawing was made for format_routing::without_layout
+void write_gastex_picture(output_stream* out, const picture_drawing& drawing);
 
 inline constexpr double standalone_margin_mm = 2.5;
 

@@ -24,8 +24,8 @@ void put_symbol(output_stream* out, char c) {
 
 }  // namespace
 
-picture_notes write_markdown_table(output_stream* out, const run_parameters& params) {
-  const transition_table table = make_transition_table(params);
+void write_markdown_table(output_stream* out, const picture_drawing& drawing) {
+  const transition_table& table = drawing.table;
   put_text(out, "| | state |");
   for (std::int32_t d = 0; d < table.base; ++d) {
     put_text(out, " ");
@@ -63,5 +63,4 @@ picture_notes write_markdown_table(output_stream* out, const run_parameters& par
     last_target = target_text;
     return out->error == 0;
   });
-  return {};
 }

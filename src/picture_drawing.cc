@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "gastex_extent.h"
 #include "label_metrics.h"
 #include "label_search.h"
 #include "minimal_automaton.h"
@@ -17,12 +18,26 @@ void magnify_edge(double m, drawing_edge* edge) {
 }
 
 drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing) {
+  if (routing == format_routing::without_layout || routing == format_routing::as_table) {
+    return drawing_mode::routed;
+  }
   const std::int64_t n = params.coset_size;
   const std::int64_t edges = params.minimal
                                  ? transition_count(make_drawn_automaton(params).automaton)
                                  : n * (n < params.base ? n : params.base);
   if (routing != format_routing::none && edges > max_placed_edges) return drawing_mode::routed;
   return edges > max_searched_edges ? drawing_mode::rows : drawing_mode::searched;
+}
+
+drawing_mode forced_drawing_mode(const run_parameters& params, format_routing routing,
+                                 bool routed) {
+  if (routing != format_routing::by_route && routing != format_routing::by_itself) {
+    return choose_drawing_mode(params, routing);
+  }
+  const drawing_mode unrouted = choose_drawing_mode(params, format_routing::none);
+  if (!routed) return unrouted;
+  if (routing == format_routing::by_itself && unrouted == drawing_mode::searched) return unrouted;
+  return drawing_mode::routed;
 }
 
 namespace {
@@ -50,11 +65,38 @@ double widest_caption_line(const picture_drawing& drawing, const run_parameters&
   return widest;
 }
 
+// A drawing whose program lays out everything: the rows' transitions (the
+// classes', named, for a merged minimal automaton), the accepting set, and
+// for a standalone document the box the program's drawing covers.
+picture_drawing make_unlaid_drawing(const run_parameters& params) {
+  picture_drawing drawing;
+  drawing.params = params;
+  drawn_automaton drawn = make_drawn_automaton(params);
+  drawing.automaton = std::move(drawn.automaton);
+  drawing.frame.mode = drawing_mode::routed;
+  drawing.frame.coset_size = drawn.params.coset_size;
+  drawing.layout.accepting = std::move(drawn.params.accepting);
+  drawing.layout.zero_alone = only_zero_accepts(drawing.layout.accepting);
+  if (params.standalone) {
+    const picture_extent extent = gastex_extent(drawing.automaton);
+    drawing.frame.lower_left = {extent.left, extent.bottom};
+    drawing.frame.upper_right = {extent.right, extent.top};
+  }
+  return drawing;
+}
+
 }  // namespace
 
 picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
                                      format_routing routing, double margin_mm, bool tells_run) {
+  if (routing == format_routing::without_layout) return make_unlaid_drawing(params);
   picture_drawing drawing;
+  drawing.params = params;
+  if (routing == format_routing::as_table) {
+    drawing.frame.mode = drawing_mode::routed;
+    drawing.table = make_transition_table(params);
+    return drawing;
+  }
   drawing.with_routes = routing == format_routing::by_route;
   drawn_automaton drawn = make_drawn_automaton(params);
   drawing.automaton = std::move(drawn.automaton);
@@ -137,6 +179,10 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
     }
   }
   return drawing;
+}
+
+picture_notes drawing_notes(const picture_drawing& drawing) {
+  return notes_of(drawing.layout, drawing.params);
 }
 
 void mark_nodes(const picture_drawing& drawing, std::int32_t first, std::int32_t count,

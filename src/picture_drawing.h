@@ -1,30 +1,38 @@
-// Makes the drawing of the readable formats and hands it out: the frame
-// once, the node centres a batch at a time, the edges one source state's
-// row at a time. This is the one place that chooses the mode (see
-// drawing.h) for every format: pictures of up to max_searched_edges loops
-// and edges are searched and held whole, larger ones are laid out row by
-// row, and beyond max_placed_edges a format that can leave its curves to
-// the drawing program gets routed rows. Nothing here writes.
+// Makes the drawing of every format and hands it out: the frame once, the
+// node centres a batch at a time, the edges one source state's row at a
+// time. This is the one place that chooses the mode (see drawing.h) for
+// every format: pictures of up to max_searched_edges loops and edges are
+// searched and held whole, larger ones are laid out row by row, beyond
+// max_placed_edges a format that can leave its curves to the drawing
+// program gets routed rows, and a format whose program draws everything
+// (GasTeX) gets routed rows without a layout. The tables' drawing is the
+// transition table. Nothing here writes.
 //
-// A writer asks for the drawing, prints the frame, then calls
-// for_each_node_batch and for_each_row; the loops are written here once,
-// with 64-bit counters, and stop as soon as the writer's visit returns
-// false (a failed write).
+// The caller makes the drawing once and hands it to the format's writer,
+// which prints the frame, then calls for_each_node_batch and for_each_row
+// (or write_rows); the loops are written here once, with 64-bit counters,
+// and stop as soon as the writer's visit returns false (a failed write).
 #ifndef MODDFA_PICTURE_DRAWING_H_
 #define MODDFA_PICTURE_DRAWING_H_
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "accepting_states.h"
 #include "digit_run.h"
 #include "drawing.h"
+#include "output_stream.h"
 #include "picture_layout.h"
 #include "residue_automaton.h"
 #include "run_parameters.h"
+#include "transition_table.h"
 
 struct picture_drawing {
+  // The run it was made for (params.standalone: a whole document, where
+  // the format has fragments).
+  run_parameters params;
   drawing_frame frame;
   // Searched: every edge, in order, and where each source's row begins
   // (row_starts[k] .. row_starts[k + 1] - 1).
@@ -34,6 +42,7 @@ struct picture_drawing {
   // rows carry their routes.
   residue_automaton automaton;
   bool with_routes = false;
+  // Without a layout (GasTeX), only its accepting set and zero_alone.
   picture_layout layout;
   // Where a run is drawn (run_parameters::read_digits): the run, and its
   // steps at each state and along each loop or edge, sorted by state (or
@@ -43,13 +52,19 @@ struct picture_drawing {
   std::int32_t run_end = 0;  // the drawn state the run ends in
   std::vector<run_visit> node_visits;
   std::vector<run_visit> edge_visits;
+  // The table formats': the transition table, and nothing else.
+  transition_table table;
 };
 
 // How a format can draw the curves of pictures too large to lay out edge by
 // edge: not at all (it needs every curve), along each edge's route (its
 // drawing program bends the curve as told), or by itself (its drawing
-// program routes the edges, and the routes are not needed).
-enum class format_routing : std::uint8_t { none, by_route, by_itself };
+// program routes the edges, and the routes are not needed). A format whose
+// program lays out every picture (without_layout, GasTeX) gets routed rows
+// of transitions and no layout, with, for a standalone document, the box
+// its program's drawing covers (gastex_extent.h) in the picture's units;
+// a table (as_table) draws no curves: its drawing is the transition table.
+enum class format_routing : std::uint8_t { none, by_route, by_itself, without_layout, as_table };
 
 // The name of state k where it is not its number (a class of the minimal
 // automaton: its residues joined by commas); empty otherwise.
@@ -61,6 +76,12 @@ inline std::string_view state_name(const picture_drawing& drawing, std::int32_t 
 // The mode of the picture of `params` in a format that routes so.
 drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing);
 
+// The mode the tests ask for, whatever the size: routed rows (a format that
+// routes by itself gets them only where the search would not place the
+// labels), or the rows' curves (routed false). A format that never routes,
+// or always does, gets its own mode.
+drawing_mode forced_drawing_mode(const run_parameters& params, format_routing routing, bool routed);
+
 // The drawing of `params` in `mode` for a format that routes so: routed, or
 // whatever the size allows of searched and rows (a picture too large to
 // search is laid out row by row however it is asked for). The tests route
@@ -70,10 +91,15 @@ drawing_mode choose_drawing_mode(const run_parameters& params, format_routing ro
 // its reader measures fits what was asked. A format that tells a drawn run
 // in text (tells_run) gets the room for it under the picture, within the
 // height asked (drawing_frame::caption_top).
+// A format laid out by its own program, or a table, gets its own drawing
+// whatever the mode.
 // REQUIRES: params passed the command-line checks.
 picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
                                      format_routing routing, double margin_mm = 0,
                                      bool tells_run = false);
+
+// What the tool says of a laid-out picture, its size the drawing's box.
+picture_notes drawing_notes(const picture_drawing& drawing);
 
 // The edge magnified m times about the origin, as the layout's lengths are
 // to the drawing's (picture_layout::magnification).
@@ -96,6 +122,8 @@ void mark_nodes(const picture_drawing& drawing, std::int32_t first, std::int32_t
 // Calls visit(first, count, centres, marks) for consecutive batches of the
 // states, centres[j] the centre of state first + j and marks[j] its marks,
 // while visit returns true.
+// REQUIRES: the drawing has a layout (its format's routing is neither
+// without_layout nor as_table)
 template <typename Visit>
 void for_each_node_batch(const picture_drawing& drawing, Visit visit) {
   layout_point centres[node_batch_size];
@@ -139,6 +167,35 @@ void for_each_row(const picture_drawing& drawing, drawing_row_buffer* buffer, Vi
   for (std::int64_t k = 0; k < drawing.frame.coset_size; ++k) {
     if (!visit(make_drawing_row(drawing, static_cast<std::int32_t>(k), buffer))) return;
   }
+}
+
+// The rows written as text, the loop the writers of routed rows share:
+// calls write(row, source, &target) for every row while the output has not
+// failed, `source` the text of the row's source state, advanced from row
+// to row, and *target the last state number a line held and its text,
+// kept from row to row, so that the writers advance digits instead of
+// formatting numbers.
+template <typename Write>
+void write_rows(output_stream* out, const picture_drawing& drawing, Write write) {
+  const auto buffer = std::make_unique<drawing_row_buffer>();
+  counted_text target;
+  ascending_text source;
+  const auto visit = [&](const drawing_row& row) {
+    write(row, source.of(static_cast<std::uint32_t>(row.source)), &target);
+    return out->error == 0;
+  };
+  if (drawing.frame.mode == drawing_mode::routed && !drawing.with_routes && !drawing.has_run) {
+    // Rows of transitions alone, the largest pictures' and GasTeX's: made
+    // here, where the loop sees them, rather than behind a call.
+    transition_row& transitions = buffer->transitions;
+    for (std::int64_t k = 0; k < drawing.frame.coset_size; ++k) {
+      const auto state = static_cast<std::int32_t>(k);
+      build_transition_row(drawing.automaton, state, &transitions);
+      if (!visit(drawing_row{state, transitions.count, nullptr, transitions.labels})) return;
+    }
+    return;
+  }
+  for_each_row(drawing, buffer.get(), visit);
 }
 
 #endif  // MODDFA_PICTURE_DRAWING_H_

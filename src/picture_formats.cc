@@ -11,24 +11,48 @@
 
 namespace {
 
-// GasTeX pictures are the fixed coordinates of the circle, with nothing to
-// say about them.
-picture_notes write_gastex(output_stream* out, const run_parameters& params) {
-  write_gastex_picture(out, params);
-  return {};
-}
-
 constexpr picture_format formats[] = {
-    {"gastex", "a GasTeX picture fragment (the default)", write_gastex, true, false,
-     "a GasTeX picture is scaled by \\unitlength",
-     "a GasTeX picture's text is set by the document"},
-    {"tikz", "a TikZ picture fragment, for any TeX engine", write_tikz_picture, true, true},
-    {"dot", "a Graphviz graph, laid out for neato -n2", write_dot_graph, false, true},
-    {"svg", "an SVG image, for web pages and slides", write_svg_picture, false, true},
-    {"table", "the transition table as a LaTeX tabular", write_latex_table, true, false,
-     "a table has no size", "a table's text is set by the document"},
-    {"markdown", "the transition table as a Markdown table", write_markdown_table, false, false,
-     "a table has no size", "a Markdown table's text is set by its reader"},
+    {.name = "gastex",
+     .description = "a GasTeX picture fragment (the default)",
+     .routing = format_routing::without_layout,
+     .write = write_gastex_picture,
+     .has_standalone = true,
+     .size_refusal = "a GasTeX picture is scaled by \\unitlength",
+     .font_refusal = "a GasTeX picture's text is set by the document"},
+    {.name = "tikz",
+     .description = "a TikZ picture fragment, for any TeX engine",
+     .routing = format_routing::by_route,
+     .write = write_tikz_picture,
+     .notes = tikz_picture_notes,
+     .has_standalone = true,
+     .sized = true,
+     .tells_run = true},
+    {.name = "dot",
+     .description = "a Graphviz graph, laid out for neato -n2",
+     .routing = format_routing::by_itself,
+     .write = write_dot_graph,
+     .notes = drawing_notes,
+     .sized = true},
+    {.name = "svg",
+     .description = "an SVG image, for web pages and slides",
+     .routing = format_routing::none,
+     .write = write_svg_picture,
+     .notes = svg_picture_notes,
+     .sized = true,
+     .margin_mm = svg_margin_mm},
+    {.name = "table",
+     .description = "the transition table as a LaTeX tabular",
+     .routing = format_routing::as_table,
+     .write = write_latex_table,
+     .has_standalone = true,
+     .size_refusal = "a table has no size",
+     .font_refusal = "a table's text is set by the document"},
+    {.name = "markdown",
+     .description = "the transition table as a Markdown table",
+     .routing = format_routing::as_table,
+     .write = write_markdown_table,
+     .size_refusal = "a table has no size",
+     .font_refusal = "a Markdown table's text is set by its reader"},
 };
 
 }  // namespace
@@ -48,4 +72,22 @@ void put_format_names(output_stream* out) {
     if (i > 0) put_text(out, i + 1 == count ? " or " : ", ");
     put_text(out, formats[i].name);
   }
+}
+
+picture_drawing make_format_drawing(const picture_format& format, const run_parameters& params) {
+  return make_picture_drawing(params, choose_drawing_mode(params, format.routing), format.routing,
+                              format.margin_mm, format.tells_run);
+}
+
+picture_drawing make_format_drawing(const picture_format& format, const run_parameters& params,
+                                    bool routed) {
+  return make_picture_drawing(params, forced_drawing_mode(params, format.routing, routed),
+                              format.routing, format.margin_mm, format.tells_run);
+}
+
+picture_notes write_picture(output_stream* out, const picture_format& format,
+                            const run_parameters& params) {
+  const picture_drawing drawing = make_format_drawing(format, params);
+  format.write(out, drawing);
+  return format.notes != nullptr ? format.notes(drawing) : picture_notes{};
 }

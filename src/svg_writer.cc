@@ -17,9 +17,6 @@
 
 namespace {
 
-// An image has no drawing program behind it: every curve is drawn here.
-constexpr format_routing routing = format_routing::none;
-
 // User units per millimetre: the viewBox counts hundredths.
 constexpr double units_per_mm = 100;
 
@@ -28,11 +25,6 @@ constexpr double units_per_pt = 25.4 / 72 * units_per_mm;
 
 // Lines of 0.6 pt (TikZ's semithick): thin lines fade on a projector.
 constexpr int line_width_units = 21;
-
-// Room around the drawing's box, for the outer halves of the lines at its
-// edges; it also gives the empty picture a size, without which an image
-// does not render. The image, margins included, keeps to the size asked.
-constexpr double margin_mm = 1;
 
 // Text is centred on its point by its anchor horizontally and by its
 // baseline, which lies this far below the point: a third of an em centres
@@ -459,22 +451,32 @@ void write_opening(output_stream* out, const drawing_frame& frame, svg_point siz
            "stroke-linejoin=\"round\"/></marker></defs>\n");
 }
 
+// The image's frame: the drawing's box and its margins from the upper
+// left corner.
+svg_frame image_frame(const drawing_frame& frame) {
+  svg_frame image;
+  image.offset = lanes{-((frame.lower_left.x - svg_margin_mm) * units_per_mm),
+                       (frame.upper_right.y + svg_margin_mm) * units_per_mm};
+  return image;
+}
+
+// The image's width and height in user units.
+svg_point image_size(const drawing_frame& frame, const svg_frame& image) {
+  return to_svg({frame.upper_right.x + svg_margin_mm, frame.lower_left.y - svg_margin_mm}, image);
+}
+
 }  // namespace
 
-picture_notes write_svg_picture(output_stream* out, const run_parameters& params) {
-  const picture_drawing drawing =
-      make_picture_drawing(params, choose_drawing_mode(params, routing), routing, margin_mm);
+void write_svg_picture(output_stream* out, const picture_drawing& drawing) {
   const drawing_frame& frame = drawing.frame;
   svg_context context;
-  context.frame.offset = lanes{-((frame.lower_left.x - margin_mm) * units_per_mm),
-                               (frame.upper_right.y + margin_mm) * units_per_mm};
+  context.frame = image_frame(frame);
   context.label_baseline_drop = rounded(baseline_drop_em * frame.label_font_size * units_per_pt);
   context.node_baseline_drop = rounded(baseline_drop_em * frame.node_font_size * units_per_pt);
   context.label_line_pitch = rounded(label_line_pitch_em * frame.label_font_size * units_per_pt);
   context.node_radius = rounded(frame.node_radius * units_per_mm);
   context.accepting_radius = rounded(frame.accepting_radius * units_per_mm);
-  const svg_point size =
-      to_svg({frame.upper_right.x + margin_mm, frame.lower_left.y - margin_mm}, context.frame);
+  const svg_point size = image_size(frame, context.frame);
   write_opening(out, frame, size);
   if (frame.coset_size > 0) {
     // The state numbers in their own font, where it is not the labels'.
@@ -511,7 +513,11 @@ picture_notes write_svg_picture(output_stream* out, const run_parameters& params
     put_text(out, "</g>\n");
   }
   put_text(out, "</svg>\n");
-  picture_notes notes = notes_of(drawing.layout, params);
+}
+
+picture_notes svg_picture_notes(const picture_drawing& drawing) {
+  const svg_point size = image_size(drawing.frame, image_frame(drawing.frame));
+  picture_notes notes = drawing_notes(drawing);
   notes.width_mm = static_cast<double>(size.x) / units_per_mm;
   notes.height_mm = static_cast<double>(size.y) / units_per_mm;
   return notes;

@@ -25,7 +25,7 @@
 // as a visible space, Latin-1's control characters, which have no glyph, as
 // ^^80 to ^^9f, and the other bytes above 127 as the Latin-1 characters
 // they are, encoded in UTF-8. An SVG file is always complete:
-// params.standalone changes nothing.
+// drawing.params.standalone changes nothing.
 #ifndef MODDFA_SVG_WRITER_H_
 #define MODDFA_SVG_WRITER_H_
 
@@ -35,10 +35,21 @@
 
 #include "drawing.h"
 #include "output_stream.h"
-#include "run_parameters.h"
+#include "picture_drawing.h"
 
-// REQUIRES: params passed the command-line checks.
-picture_notes write_svg_picture(output_stream* out, const run_parameters& params);
+// The image. Its drawing is never routed (format_routing::none) and was
+// made with svg_margin_mm.
+void write_svg_picture(output_stream* out, const picture_drawing& drawing);
+
+// What the tool says of the image, its size, margins included, as its
+// width and height give it.
+picture_notes svg_picture_notes(const picture_drawing& drawing);
+
+// Room the image draws around the drawing's box on every side, for the
+// outer halves of the lines at its edges; it also gives the empty picture
+// a size, without which an image does not render. The image, margins
+// included, keeps to the size asked.
+inline constexpr double svg_margin_mm = 1;
 
 // The writer's numbers, for tests: a coordinate (never negative in a
 // picture, but written with its sign if it were), and a path command's

@@ -49,9 +49,9 @@ void write_tabular(output_stream* out, const transition_table& table) {
 
 }  // namespace
 
-picture_notes write_latex_table(output_stream* out, const run_parameters& params) {
-  const transition_table table = make_transition_table(params);
-  if (params.standalone) {
+void write_latex_table(output_stream* out, const picture_drawing& drawing) {
+  const transition_table& table = drawing.table;
+  if (drawing.params.standalone) {
     put_text(out, "\\documentclass[border=2mm]{standalone}\n\\begin{document}\n");
     write_tabular(out, table);
     put_text(out, "\\end{document}\n");
@@ -61,5 +61,4 @@ picture_notes write_latex_table(output_stream* out, const run_parameters& params
              "accepting ones\n");
     write_tabular(out, table);
   }
-  return {};
 }

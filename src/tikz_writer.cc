@@ -14,9 +14,6 @@
 
 namespace {
 
-// How the drawing program draws the largest pictures' curves.
-constexpr format_routing routing = format_routing::by_route;
-
 // The TeX text of one symbol byte, padded so that it is always copied whole.
 struct symbol_text {
   char text[40];
@@ -328,8 +325,10 @@ void write_edges(output_stream* out, const picture_drawing& drawing, const drawi
 // or the loop's direction, and the label. The state texts live in locals
 // for the row, so that they stay in registers: the line's bytes are stored
 // through a char pointer, which could alias anything whose address escaped.
-void write_routed_edges(output_stream* out, const picture_drawing& drawing, decimal_text source,
-                        const drawing_row& row, counted_text* last_target) {
+[[gnu::always_inline]] inline void write_routed_edges(output_stream* out,
+                                                      const picture_drawing& drawing,
+                                                      decimal_text source, const drawing_row& row,
+                                                      counted_text* last_target) {
   decimal_text target = last_target->text;
   std::int64_t previous = last_target->value;
   char* p = write_position(out);
@@ -377,9 +376,7 @@ void write_routed_edges(output_stream* out, const picture_drawing& drawing, deci
   last_target->value = previous;
 }
 
-picture_notes write_picture_body(output_stream* out, const run_parameters& params,
-                                 drawing_mode mode) {
-  const picture_drawing drawing = make_picture_drawing(params, mode, routing, 0, true);
+void write_picture_body(output_stream* out, const picture_drawing& drawing) {
   const drawing_frame& frame = drawing.frame;
   write_opening(out, frame, drawing.has_run);
   const picture_drawing* run = drawing.has_run ? &drawing : nullptr;
@@ -395,37 +392,28 @@ picture_notes write_picture_body(output_stream* out, const run_parameters& param
     put_point(out, frame.start_to);
     put_text(out, ";\n");
   }
-  const auto buffer = std::make_unique<drawing_row_buffer>();
-  counted_text source;
-  counted_text target;
   if (frame.mode == drawing_mode::routed) {
-    for_each_row(
-        drawing, buffer.get(),
-        [out, &drawing, &target, source = ascending_text{}](const drawing_row& row) mutable {
-          write_routed_edges(out, drawing, source.of(static_cast<std::uint32_t>(row.source)), row,
-                             &target);
-          return out->error == 0;
-        });
+    write_rows(out, drawing,
+               [out, &drawing](const drawing_row& row, decimal_text source, counted_text* target) {
+                 write_routed_edges(out, drawing, source, row, target);
+               });
   } else {
+    const auto buffer = std::make_unique<drawing_row_buffer>();
+    counted_text source;
+    counted_text target;
     for_each_row(drawing, buffer.get(), [out, &drawing, &source, &target](const drawing_row& row) {
       write_edges(out, drawing, row, &source, &target);
       return out->error == 0;
     });
   }
-  if (drawing.has_run) write_tikz_run_caption(out, drawing, params);
+  if (drawing.has_run) write_tikz_run_caption(out, drawing, drawing.params);
   put_text(out, "\\end{tikzpicture}\n");
-  // The size TeX measures: the box between the corners as written.
-  picture_notes notes = notes_of(drawing.layout, params);
-  notes.width_mm =
-      static_cast<double>(hundredths_of(frame.upper_right.x) - hundredths_of(frame.lower_left.x)) /
-      100;
-  notes.height_mm =
-      static_cast<double>(hundredths_of(frame.upper_right.y) - hundredths_of(frame.lower_left.y)) /
-      100;
-  return notes;
 }
 
-picture_notes write_document(output_stream* out, const run_parameters& params, drawing_mode mode) {
+}  // namespace
+
+void write_tikz_picture(output_stream* out, const picture_drawing& drawing) {
+  const run_parameters& params = drawing.params;
   if (params.standalone) {
     // The standalone class's tikz option loads TikZ and crops the page to
     // the picture; the border keeps the lines' outer halves on the page.
@@ -433,9 +421,9 @@ picture_notes write_document(output_stream* out, const run_parameters& params, d
              "\\documentclass[tikz,border=2mm]{standalone}\n"
              "\\usetikzlibrary{automata}\n"
              "\\begin{document}\n");
-    const picture_notes notes = write_picture_body(out, params, mode);
+    write_picture_body(out, drawing);
     put_text(out, "\\end{document}\n");
-    return notes;
+    return;
   }
   put_text(out,
            "% TikZ picture by moddfa; needs \\usepackage{tikz} and \\usetikzlibrary{automata}\n");
@@ -446,20 +434,20 @@ picture_notes write_document(output_stream* out, const run_parameters& params, d
     put_decimal(out, static_cast<std::uint32_t>(params.read_digits.size() + 1));
     put_text(out, " slides); elsewhere the run's end\n");
   }
-  return write_picture_body(out, params, mode);
+  write_picture_body(out, drawing);
 }
 
-}  // namespace
-
-picture_notes write_tikz_picture(output_stream* out, const run_parameters& params) {
-  return write_document(out, params, choose_drawing_mode(params, routing));
-}
-
-picture_notes write_tikz_picture_routed(output_stream* out, const run_parameters& params,
-                                        bool routed) {
-  return write_document(
-      out, params,
-      routed ? drawing_mode::routed : choose_drawing_mode(params, format_routing::none));
+picture_notes tikz_picture_notes(const picture_drawing& drawing) {
+  // The size TeX measures: the box between the corners as written.
+  const drawing_frame& frame = drawing.frame;
+  picture_notes notes = drawing_notes(drawing);
+  notes.width_mm =
+      static_cast<double>(hundredths_of(frame.upper_right.x) - hundredths_of(frame.lower_left.x)) /
+      100;
+  notes.height_mm =
+      static_cast<double>(hundredths_of(frame.upper_right.y) - hundredths_of(frame.lower_left.y)) /
+      100;
+  return notes;
 }
 
 std::string_view tikz_symbol_text(char c) {

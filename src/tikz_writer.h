@@ -21,17 +21,15 @@
 
 #include "drawing.h"
 #include "output_stream.h"
-#include "run_parameters.h"
+#include "picture_drawing.h"
 
-// REQUIRES: params passed the command-line checks.
-// Returns what the tool should say of the picture.
-picture_notes write_tikz_picture(output_stream* out, const run_parameters& params);
+// The picture (a whole document, with drawing.params.standalone). Pictures
+// too large to typeset come routed (format_routing::by_route).
+void write_tikz_picture(output_stream* out, const picture_drawing& drawing);
 
-// The same with the edges routed by TikZ (see drawing.h) or drawn as
-// the layout's curves, whatever the size: write_tikz_picture routes only
-// pictures too large to typeset, and tests try both on small ones.
-picture_notes write_tikz_picture_routed(output_stream* out, const run_parameters& params,
-                                        bool routed);
+// What the tool says of the picture, its size as TeX measures it: the box
+// between the corners as written.
+picture_notes tikz_picture_notes(const picture_drawing& drawing);
 
 // The TeX text that prints symbol byte c as the labels print it, for the
 // other writers that set symbols in TeX.

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "command_messages.h"
+#include "picture_formats.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int run_moddfa(int argc, const char* const* argv, output_stream* out, output_str
       write_version(out);
       break;
     case requested_action::draw:
-      notes = request.format->write(out, request.params);
+      notes = write_picture(out, *request.format, request.params);
       break;
   }
   if (const int error = finish_output(out); error != 0) {

@@ -58,6 +58,21 @@ def corpus():
                         vectors.append(pre + [str(n), str(base), alphabet])
             for n, base in ((20000, 2), (20001, 3), (100000, 10), (3000, 36), (1000000, 2)):
                 vectors.append(pre + [str(n), str(base), LETTERS_DIGITS.encode()])
+    # The options that change what is drawn, in every format (refusals
+    # included), from the empty picture to a routed one.
+    all_formats = formats + [["--format=table"], ["--format=markdown"]]
+    options = (["--minimal"], ["--accept=1"], ["--accept=0,2,5"], ["--minimal", "--accept=1,3"],
+               ["--read=1011"], ["--read=10", "--minimal"], ["--read=1", "--accept=1"],
+               ["--font-size=11"], ["--font-size=6", "--width=80mm"], ["--width=3in"],
+               ["--height=6cm", "--font-size=11"], ["--width=80mm", "--minimal"])
+    for fmt in all_formats:
+        for standalone in ([], ["-s"]):
+            for opts in options:
+                for n, base in ((0, 2), (1, 2), (3, 2), (6, 3), (7, 2), (12, 2), (16, 2),
+                                (12, 10), (40, 3), (300, 2), (20001, 2)):
+                    vectors.append(fmt + standalone + opts + [str(n), str(base)])
+        for n in list(range(0, 13)) + [100, 20001]:
+            vectors.append(fmt + ["-s", str(n), "3", "abc"])
     # Arguments that fail, and corners of the command line.
     for args in (["-1"], ["3", "0"], ["3", "17"], ["3", "3", "aa"], ["3", "17", "abc"],
                  ["abc"], [" 12abc"], ["4294967296"], ["2147483648"], ["--bogus", "3"],

@@ -143,8 +143,7 @@ TEST(GraphvizBytes, EveryByteGivesWellFormedSvg) {
       "  sys.stdout.buffer.write((e.text or '').encode() + b'\\n')\n";
   for (const run_parameters& params : pictures) {
     SCOPED_TRACE(::testing::PrintToString(std::string(params.alphabet)));
-    write_file(directory + "/bytes.dot",
-               written([&](output_stream* out) { write_dot_graph(out, params); }));
+    write_file(directory + "/bytes.dot", picture_text("dot", params));
     for (const std::vector<std::string>& render :
          {std::vector<std::string>{"neato", "-n2", "-Tsvg", "bytes.dot", "-o", "bytes.svg"},
           std::vector<std::string>{"dot", "-Tsvg", "bytes.dot", "-o", "bytes.svg"}}) {
@@ -548,8 +547,7 @@ void render_json(const run_parameters& params, rendered_graph* rendered) {
   rendered->layout = make_picture_layout(params, rendered->automaton);
   ASSERT_TRUE(rendered->layout.placed);
   const std::string directory = make_temporary_directory();
-  write_file(directory + "/graph.dot",
-             written([&](output_stream* out) { write_dot_graph(out, params); }));
+  write_file(directory + "/graph.dot", picture_text("dot", params));
   Render(directory, {"neato", "-n2", "-Tjson", "graph.dot", "-o", "graph.json"});
   const json_value graph = json_reader(read_file(directory + "/graph.json")).read();
   rendered->graphviz = read_graphviz(
@@ -563,8 +561,7 @@ TEST(GraphvizRouted, RoutedEdgesRenderSilently) {
   REQUIRE_GRAPHVIZ();
   const std::string directory = make_temporary_directory();
   for (const run_parameters& params : {parameters(300, 3), parameters(12, 2)}) {
-    write_file(directory + "/routed.dot",
-               written([&](output_stream* out) { write_dot_graph_routed(out, params, true); }));
+    write_file(directory + "/routed.dot", picture_text("dot", params, true));
     Render(directory, {"neato", "-n2", "-Tsvg", "routed.dot", "-o", "neato.svg"});
     // dot lays out a graph of hundreds of states for minutes.
     if (params.coset_size <= 12) Render(directory, {"dot", "-Tsvg", "routed.dot", "-o", "dot.svg"});

@@ -17,12 +17,10 @@
 
 namespace {
 
-std::string dot_text(const run_parameters& params) {
-  return written([&](output_stream* out) { write_dot_graph(out, params); });
-}
+std::string dot_text(const run_parameters& params) { return picture_text("dot", params); }
 
 std::string routed_dot_text(const run_parameters& params) {
-  return written([&](output_stream* out) { write_dot_graph_routed(out, params, true); });
+  return picture_text("dot", params, true);
 }
 
 // ---- Reading the graph back ------------------------------------------------
@@ -242,8 +240,7 @@ void WellFormedTest(int n, int b) {
     EXPECT_EQ(attribute(node, "label"), std::to_string(k));
     EXPECT_EQ(attribute(node, "shape"), k == 0 ? "doublecircle" : "");
   }
-  const std::string gastex =
-      written([&](output_stream* out) { write_gastex_picture(out, params); });
+  const std::string gastex = picture_text("gastex", params);
   ASSERT_EQ(graph.edges.size(), read_gastex_edges(gastex).size() + start_count);
   if (n > 0) {
     EXPECT_EQ(graph.edges[0].first, "start");
@@ -298,8 +295,7 @@ void MeaningTest(int n, int b, const std::string& alphabet, bool routed = false)
                (routed ? ", routed" : ""));
   const run_parameters params = parameters(n, b, alphabet);
   const dot_graph graph = read_dot(routed ? routed_dot_text(params) : dot_text(params));
-  const std::vector<read_edge> expected =
-      read_gastex_edges(written([&](output_stream* out) { write_gastex_picture(out, params); }));
+  const std::vector<read_edge> expected = read_gastex_edges(picture_text("gastex", params));
   ASSERT_EQ(graph.edges.size(), expected.size() + 1);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const dot_statement& edge = graph.edges[i + 1];

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "node_circle.h"
 #include "test_support.h"
 
 namespace {
@@ -130,7 +131,9 @@ TEST(PictureWriter, TransitionLines) {
 
 TEST(PictureWriter, TransitionBlock) {
   auto block = [](const run_parameters& params) {
-    return written([&](output_stream* out) { write_transition_block(out, params); });
+    const picture_drawing drawing =
+        make_picture_drawing(params, drawing_mode::routed, format_routing::without_layout);
+    return written([&](output_stream* out) { write_transition_block(out, drawing); });
   };
   EXPECT_EQ(block({0, 2, default_alphabet}), "");
   EXPECT_EQ(block({1, 2, default_alphabet}), "\t\\drawloop(q0){0,1}\n");
@@ -176,8 +179,7 @@ std::string plain_picture(const run_parameters& params) {
 
 void WholePictureTest(const run_parameters& params) {
   SCOPED_TRACE("n = " + std::to_string(params.coset_size) + ", b = " + std::to_string(params.base));
-  const std::string picture =
-      written([&](output_stream* out) { write_gastex_picture(out, params); });
+  const std::string picture = picture_text("gastex", params);
   ASSERT_EQ(picture, plain_picture(params));
 }
 

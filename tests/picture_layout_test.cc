@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "gastex_writer.h"
 #include "layout_rules.h"
+#include "node_circle.h"
 #include "readable_tables.h"
 #include "residue_automaton.h"
 #include "test_support.h"

@@ -45,9 +45,7 @@ bool tool_is_installed(const char* tool) {
     }                                                                                   \
   } while (false)
 
-std::string svg_text(const run_parameters& params) {
-  return written([&](output_stream* out) { write_svg_picture(out, params); });
-}
+std::string svg_text(const run_parameters& params) { return picture_text("svg", params); }
 
 void write_file(const std::string& path, const std::string& text) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -316,8 +314,7 @@ TEST(SvgWriter, StandaloneChangesNothing) {
 std::vector<read_edge> expected_edges(const run_parameters& params) {
   if (params.alphabet.substr(0, static_cast<std::size_t>(params.base)).find('\n') ==
       std::string_view::npos) {
-    return read_gastex_edges(
-        written([&](output_stream* out) { write_gastex_picture(out, params); }));
+    return read_gastex_edges(picture_text("gastex", params));
   }
   const residue_automaton automaton = make_residue_automaton(params);
   std::vector<read_edge> edges;
@@ -438,8 +435,7 @@ dot_places read_dot_places(const std::string& text) {
 // as far below the label's place as a state's number lies below its centre.
 void PlacesAgree(const run_parameters& params, const svg_picture& svg) {
   SCOPED_TRACE("n = " + std::to_string(params.coset_size) + ", b = " + std::to_string(params.base));
-  const dot_places dot =
-      read_dot_places(written([&](output_stream* out) { write_dot_graph(out, params); }));
+  const dot_places dot = read_dot_places(picture_text("dot", params));
   const std::vector<std::string> box = split(svg.view_box, ' ');
   ASSERT_EQ(box.size(), 4u);
   EXPECT_EQ(box[0] + box[1], "00");

@@ -124,7 +124,6 @@ read_table read_markdown(const std::string& text) {
 
 struct table_format {
   std::string name;
-  picture_notes (*write)(output_stream*, const run_parameters&);
   read_table (*read)(const std::string&);
   std::string start;       // the marks of a start state that accepts
   std::string accepting;   // of another state that accepts
@@ -132,14 +131,14 @@ struct table_format {
 };
 
 const table_format table_formats[] = {
-    {"table", write_latex_table, read_latex, "$\\rightarrow\\ast$", "$\\ast$", "$\\rightarrow$"},
-    {"markdown", write_markdown_table, read_markdown, "→\\*", "\\*", "→"},
+    {"table", read_latex, "$\\rightarrow\\ast$", "$\\ast$", "$\\rightarrow$"},
+    {"markdown", read_markdown, "→\\*", "\\*", "→"},
 };
 
 // The table's text, of the minimal automaton or not.
 std::string table_text(const table_format& format, run_parameters params, bool minimal) {
   params.minimal = minimal;
-  return written([&](output_stream* out) { format.write(out, params); });
+  return picture_text(format.name, params);
 }
 
 // Reads the table back: every residue's row, or every class's, gives the

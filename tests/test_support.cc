@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "output_stream.h"
+#include "picture_formats.h"
 #include "tool_run.h"
 
 std::vector<const char*> argv_of(const std::vector<std::string>& args) {
@@ -161,4 +162,15 @@ void expect_failure(const std::vector<std::string>& args, const std::string& exp
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, expected_err);
+}
+
+std::string picture_text(std::string_view format, const run_parameters& params) {
+  return written(
+      [&](output_stream* out) { write_picture(out, *find_picture_format(format), params); });
+}
+
+std::string picture_text(std::string_view format, const run_parameters& params, bool routed) {
+  const picture_format& chosen = *find_picture_format(format);
+  const picture_drawing drawing = make_format_drawing(chosen, params, routed);
+  return written([&](output_stream* out) { chosen.write(out, drawing); });
 }

@@ -64,6 +64,14 @@ std::string written(Writer write) {
 run_parameters parameters(int n, int b, std::string_view alphabet = default_alphabet,
                           bool standalone = false);
 
+// The picture of `params` in the format of that name, as the tool writes
+// it: its drawing made once and handed to its writer.
+std::string picture_text(std::string_view format, const run_parameters& params);
+
+// The same with routed rows forced on or off whatever the size (see
+// forced_drawing_mode), as the tool does only for large pictures.
+std::string picture_text(std::string_view format, const run_parameters& params, bool routed);
+
 // A test name for a picture's arguments: joined by "_", an argument that
 // is long or not alphanumeric named by its length ("36symbols").
 std::string picture_name(const std::vector<std::string>& args);

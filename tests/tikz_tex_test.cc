@@ -315,8 +315,7 @@ TEST(TikzRoutedTypeset, EveryEngineDrawsRoutedEdges) {
     command_line_failure failure;
     ASSERT_TRUE(parse_command_line(static_cast<int>(args.size()), argv.data(), &request, &failure));
     for (const bool routed : {true, false}) {
-      const std::string document = written(
-          [&](output_stream* out) { write_tikz_picture_routed(out, request.params, routed); });
+      const std::string document = picture_text("tikz", request.params, routed);
       for (const std::string engine : {"pdflatex", "xelatex", "lualatex"}) {
         if (!routed && engine != "pdflatex") continue;
         const std::string job =

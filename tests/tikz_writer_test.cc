@@ -17,9 +17,7 @@
 
 namespace {
 
-std::string tikz_text(const run_parameters& params) {
-  return written([&](output_stream* out) { write_tikz_picture(out, params); });
-}
+std::string tikz_text(const run_parameters& params) { return picture_text("tikz", params); }
 
 std::string hundredths_text(double mm) {
   char buffer[64];
@@ -309,8 +307,7 @@ void WellFormedTest(int n, int b) {
     EXPECT_EQ(picture.nodes[static_cast<std::size_t>(k)].accepting, k == 0);
   }
   EXPECT_EQ(picture.start_arrows, n > 0 ? 1 : 0);
-  const std::string gastex =
-      written([&](output_stream* out) { write_gastex_picture(out, params); });
+  const std::string gastex = picture_text("gastex", params);
   EXPECT_EQ(picture.edges.size(), read_gastex_edges(gastex).size());
 }
 
@@ -355,8 +352,7 @@ void MeaningTest(int n, int b, const std::string& alphabet) {
   SCOPED_TRACE("n = " + std::to_string(n) + ", b = " + std::to_string(b));
   const run_parameters params = parameters(n, b, alphabet);
   const tikz_picture picture = read_tikz(tikz_text(params));
-  const std::vector<read_edge> expected =
-      read_gastex_edges(written([&](output_stream* out) { write_gastex_picture(out, params); }));
+  const std::vector<read_edge> expected = read_gastex_edges(picture_text("gastex", params));
   ASSERT_EQ(picture.edges.size(), expected.size());
   ASSERT_EQ(picture.nodes.size(), static_cast<std::size_t>(n));
   ASSERT_GT(picture.node_radius, 0);
@@ -401,10 +397,8 @@ TEST(TikzWriter, MeansWhatTheGasTeXPictureMeans) {
 void RoutedMeaningTest(int n, int b, const std::string& alphabet) {
   SCOPED_TRACE("n = " + std::to_string(n) + ", b = " + std::to_string(b));
   const run_parameters params = parameters(n, b, alphabet);
-  const std::string text =
-      written([&](output_stream* out) { write_tikz_picture_routed(out, params, true); });
-  const std::vector<read_edge> expected =
-      read_gastex_edges(written([&](output_stream* out) { write_gastex_picture(out, params); }));
+  const std::string text = picture_text("tikz", params, true);
+  const std::vector<read_edge> expected = read_gastex_edges(picture_text("gastex", params));
   static const std::regex edge_line(
       R"(\\draw\[->\] \(q([0-9]+)\) to(\[[^\]]*\])? node\[w\] \{(.*)\} \((q([0-9]+))?\);)");
   std::size_t i = 0;
