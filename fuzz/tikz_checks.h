@@ -1,0 +1,20 @@
+// The fuzz target's checks of a TikZ picture, read as TeX reads it, so that
+// balance and escapes are checked on tokens, not on bytes: one tikzpicture
+// (in a document when standalone, the fragment's picture byte for byte),
+// one state node per state with the accepting ones marked, and one
+// transition line per label in the GasTeX picture's order, its symbols
+// between commas, whether the line draws the layout's curve or leaves it to
+// TikZ (`routed`).
+#ifndef MODDFA_FUZZ_TIKZ_CHECKS_H_
+#define MODDFA_FUZZ_TIKZ_CHECKS_H_
+
+#include <string>
+#include <vector>
+
+#include "argument_judge.h"
+#include "expected_picture.h"
+
+void check_tikz(const std::string& text, const expectation& e,
+                const std::vector<expected_edge>& edges, bool routed);
+
+#endif  // MODDFA_FUZZ_TIKZ_CHECKS_H_
