@@ -82,3 +82,25 @@ void layout_transition_row(const picture_layout& layout, std::int32_t k, const t
               side == 0 ? 1 : cos15, side * sin15, half_width, label_half_height_mm, &edge);
   }
 }
+
+void make_edge_with_turns(layout_point from_centre, double from_radius, layout_point to_centre,
+                          double to_radius, double source_turn, double target_turn,
+                          double half_width, double half_height, layout_edge* edge) {
+  const layout_point chord = minus(to_centre, from_centre);
+  const double length = std::hypot(chord.x, chord.y);
+  const layout_point along = times(1 / length, chord);
+  const layout_point out = turned(along, std::cos(source_turn), std::sin(source_turn));
+  const layout_point in = turned(along, std::cos(target_turn), -std::sin(target_turn));
+  const layout_point from = plus_times(from_centre, from_radius, out);
+  const layout_point to = plus_times(to_centre, -to_radius, in);
+  const double reach = control_factor * (length - from_radius * std::cos(source_turn) -
+                                         to_radius * std::cos(target_turn));
+  edge->curve = {from, plus_times(from, reach, out), plus_times(to, -reach, in), to};
+  // The label beside the middle, on the outer side of the bend.
+  const layout_point middle = bezier_point(edge->curve, 0.5);
+  const layout_point left = left_normal(along);
+  const layout_point side = source_turn + target_turn < 0 ? times(-1, left) : left;
+  const double offset =
+      half_width * std::fabs(side.x) + half_height * std::fabs(side.y) + label_gap_mm;
+  edge->label_box = {plus_times(middle, offset, side), half_width, half_height};
+}

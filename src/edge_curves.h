@@ -107,6 +107,15 @@ inline constexpr double control_factor = 0.3915;
   edge->label_box = {point_of(middle + offset * side), half_width, half_height};
 }
 
+// The same edge bent by different angles at its two ends (in radians,
+// counter-clockwise positive, as make_edge's): it leaves its source
+// `source_turn` off the chord and reaches its target `target_turn` off it,
+// so that its ends can stand apart from other lines' at either state. The
+// layout of small pictures draws an edge so where it moved an end.
+void make_edge_with_turns(layout_point from_centre, double from_radius, layout_point to_centre,
+                          double to_radius, double source_turn, double target_turn,
+                          double half_width, double half_height, layout_edge* edge);
+
 // A one-way edge is straight where its chord passes within this share of
 // the circle's radius of the centre. For states exactly on the circle the
 // chord k -> k + d passes at R * |cos(pi * d / n)| from the centre, so the

@@ -100,11 +100,18 @@ void redraw(search_state* state, std::size_t i) {
               state->layout->loop_reach, &edge);
   } else {
     const layout_point target = state->node_centres[static_cast<std::size_t>(edge.target)];
-    make_edge(lanes_of(source), source_radius, lanes_of(target),
-              state->node_radii[static_cast<std::size_t>(edge.target)],
-              lanes_of(minus(target, source)),
-              1 / std::hypot(target.x - source.x, target.y - source.y), std::cos(angle),
-              std::sin(angle), edge.label_box.half_width, edge.label_box.half_height, &edge);
+    const double target_radius = state->node_radii[static_cast<std::size_t>(edge.target)];
+    if (drawn.source_shift != 0 || drawn.target_shift != 0) {
+      make_edge_with_turns(source, source_radius, target, target_radius,
+                           angle + drawn.source_shift * pi / 180,
+                           angle - drawn.target_shift * pi / 180, edge.label_box.half_width,
+                           edge.label_box.half_height, &edge);
+    } else {
+      make_edge(lanes_of(source), source_radius, lanes_of(target), target_radius,
+                lanes_of(minus(target, source)),
+                1 / std::hypot(target.x - source.x, target.y - source.y), std::cos(angle),
+                std::sin(angle), edge.label_box.half_width, edge.label_box.half_height, &edge);
+    }
   }
   drawn.line = sample_curve(edge.curve, curve_segments);
   drawn.places_known = false;

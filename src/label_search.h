@@ -71,6 +71,11 @@ struct search_edge {
   // outward direction. In degrees.
   double turn = 0;
   double first_turn = 0;  // the rules' choice
+  // Edges: how far each end was moved around its state (counter-clockwise
+  // positive, in degrees) to stand apart from other lines' ends there
+  // (end_spreading.h); the bend turns the curve on top of that.
+  double source_shift = 0;
+  double target_shift = 0;
   drawn_line line;
   // Where this label's candidates can lie, widened by how far they look.
   layout_point reach_low;
@@ -96,6 +101,13 @@ struct near_miss {
   std::size_t blocker = 0;
 };
 
+// One end of a line at a state: of edges[line], the end at its target or
+// at its source (the start arrow's is at its target, state 0).
+struct line_end_ref {
+  std::uint32_t line = 0;
+  bool at_target = false;
+};
+
 struct search_state {
   picture_layout* layout = nullptr;
   std::vector<search_edge> edges;                  // as layout->edges, then the start arrow
@@ -104,6 +116,8 @@ struct search_state {
   std::vector<std::vector<near_miss>> near_misses;
   std::vector<layout_point> node_centres;
   std::vector<double> node_radii;
+  // Per state, the ends of the lines there (a loop's two).
+  std::vector<std::vector<line_end_ref>> ends_at;
   cell_grid<grid_segment> segments;
   cell_grid<std::uint32_t> nodes;
   cell_grid<std::uint32_t> stamps;  // one entry: the last stamp a cell got
@@ -119,6 +133,11 @@ struct search_state {
   // Repair even where a quarter of the labels have no place at first, as
   // small pictures need.
   bool repair_always = false;
+  // Whether the search keeps the lines' ends apart (rule 7), and whether a
+  // bend may now bring an edge's ends nearer other lines': not while the
+  // repairs have work left for it.
+  bool steer_ends = true;
+  bool ends_kept = true;
   // What looking at one cell of the segment grid counts as work, besides
   // its segments: 0 for the first tries, 1 for the later ones, so that their
   // budget follows their time also where large labels cover many cells.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "end_spreading.h"
 #include "label_search.h"
 
 namespace {
@@ -229,10 +230,12 @@ bool bend(search_state* state, std::size_t i, double turn, bend_undo* undo,
   search_edge& edge = state->edges[i];
   const double kept = edge.turn;
   const std::vector<layout_point> old_points = edge.line.points;
+  const std::int32_t near_ends = ends_near(*state, i);
   grid_line(state, i, true);
   edge.turn = turn;
   redraw(state, i);
-  if (!line_is_clear(state, i)) {
+  // Nor may it bring its ends nearer other lines' (rule 7).
+  if (!line_is_clear(state, i) || (state->ends_kept && ends_near(*state, i) > near_ends)) {
     edge.turn = kept;
     redraw(state, i);
     grid_line(state, i, false);
@@ -326,24 +329,48 @@ bool search_labels(search_state* state, long repair_budget) {
   const std::size_t labels = state->layout->edges.size();
   for (std::size_t i = 0; i < labels; ++i) grid_line(state, i, false);
   grid_line(state, labels, false);
+  // Lines through a state are bent off it, keeping their ends apart where
+  // some bend does.
   for (std::size_t i = 0; i < labels; ++i) {
-    if (line_is_clear(state, i)) continue;
     bend_undo undo;
-    for (const double turn : other_turns(state->edges[i])) {
-      if (bend(state, i, turn, &undo)) break;
+    for (const bool kept : {state->steer_ends, false}) {
+      state->ends_kept = kept;
+      for (const double turn : other_turns(state->edges[i])) {
+        if (line_is_clear(state, i) || bend(state, i, turn, &undo)) break;
+      }
     }
   }
-  state->candidates.assign(labels, {});
-  state->near_misses.assign(labels, {});
-  for (std::size_t i = 0; i < labels; ++i) find_candidates(state, i);
-  std::vector<std::size_t> choice;
-  std::vector<int> attempts(labels, 0);
+  state->ends_kept = state->steer_ends;
+  const auto find_all_candidates = [&] {
+    state->candidates.assign(labels, {});
+    state->near_misses.assign(labels, {});
+    for (std::size_t i = 0; i < labels; ++i) find_candidates(state, i);
+  };
+  find_all_candidates();
   // Repairs stop after so many rounds or so much work, and do not start
   // where a quarter of the labels have no place: such pictures are beyond
-  // reading anyway.
-  const long budget =
-      homeless(*state) > labels / 4 && !state->repair_always ? 0 : state->work + repair_budget;
-  for (int round = 0; round < 40 && state->work < budget; ++round) {
+  // reading anyway (unless it is the ends spread that leave them none).
+  const auto too_many_homeless = [&] {
+    return homeless(*state) > labels / 4 && !state->repair_always;
+  };
+  if (state->steer_ends && too_many_homeless()) {
+    gather_ends(state);
+    find_all_candidates();
+  }
+  long budget = too_many_homeless() ? 0 : state->work + repair_budget;
+  std::vector<std::size_t> choice;
+  std::vector<int> attempts(labels, 0);
+  // The first repairs keep the ends spread apart; where they find no
+  // places, the ends are gathered again and the repairs start afresh, with
+  // the work they had.
+  const long ends_budget = state->work + repair_budget / 4;
+  for (int round = 0; round < 50 && state->work < budget; ++round) {
+    if (state->steer_ends && (round == 10 || state->work >= ends_budget)) {
+      budget += state->work - (budget - repair_budget);
+      gather_ends(state);
+      find_all_candidates();
+      std::fill(attempts.begin(), attempts.end(), 0);
+    }
     std::vector<int> stuck(labels, 0);
     if (homeless(*state) == 0) {
       label_assignment assignment(*state);

@@ -213,10 +213,20 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   const double ceiling = fitting_unit(aim_width, height);
   whole_options options;
   long used_work = 0;  // by the first tries
+  // The lines' ends are spread apart around the states until a try finds
+  // the labels no room; the tries after it keep them where the rules put
+  // them, with all their work for the labels.
+  bool spread = true;
+  const auto lay_out = [&](whole_options how) {
+    how.spread_ends = spread;
+    const long work = lay_out_whole(automaton, how, &layout);
+    consider(layout);
+    if (!layout.labels_clear) spread = false;
+    return work;
+  };
   const auto attempt = [&](double unit, const whole_options& how) {
     place_nodes(unit, &layout);
-    used_work += lay_out_whole(automaton, how, &layout);
-    consider(layout);
+    used_work += lay_out(how);
   };
   // The tries after the first share what is left of a fixed amount of work
   // (places checked and segments looked at, as the search counts it, and
@@ -229,8 +239,7 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
     how.repair_budget = std::min(how.repair_budget, std::max(0L, spare_work));
     how.cell_cost = 1;
     place_nodes(unit, &layout);
-    spare_work -= lay_out_whole(automaton, how, &layout);
-    consider(layout);
+    spare_work -= lay_out(how);
   };
   const auto size_of = [](const picture_layout& l) {
     return layout_point{l.upper_right.x - l.lower_left.x, l.upper_right.y - l.lower_left.y};
@@ -290,8 +299,7 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
     // Shrink the unit until the picture fits the text width, as far as the
     // nodes allow; a smaller unit may cost the labels their places.
     for (int round = 0; round < 4; ++round) {
-      used_work += lay_out_whole(automaton, options, &layout);
-      consider(layout);
+      used_work += lay_out(options);
       const double w = layout.upper_right.x - layout.lower_left.x;
       if (done() || w <= max_width_mm || layout.unit <= smallest || round == 3) break;
       const double span_per_unit = node_span_per_unit(layout).x;

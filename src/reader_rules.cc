@@ -13,9 +13,6 @@
 namespace {
 
 constexpr double pi = 3.141592653589793;
-constexpr double one_line_apart_em = 1.5;
-constexpr double labels_apart_em = 0.5;
-constexpr double least_end_degrees = 15;
 // On the picture drawn:
 constexpr double beside_drawn_mm = 0.6;  // two lines this near run as one
 constexpr double longest_beside_drawn_mm = 3;
@@ -25,23 +22,12 @@ constexpr double off_states_drawn_mm = 2;  // near a state lines must meet
 constexpr double piece_mm = 1;
 constexpr int walk_steps = 4;
 
-std::int32_t labels_read_as_one(const picture_layout& layout) {
-  const double em = label_em_mm;
+std::int32_t labels_as_one(const picture_layout& layout) {
   std::int32_t pairs = 0;
   const std::vector<layout_edge>& edges = layout.edges;
   for (std::size_t a = 0; a < edges.size(); ++a) {
-    // The text, inside the box's clearance.
-    const layout_box& p = edges[a].label_box;
     for (std::size_t b = a + 1; b < edges.size(); ++b) {
-      const layout_box& q = edges[b].label_box;
-      const double across =
-          std::fabs(p.centre.x - q.centre.x) - p.half_width - q.half_width + 2 * label_clearance_mm;
-      const double up = std::fabs(p.centre.y - q.centre.y) - p.half_height - q.half_height +
-                        2 * label_clearance_mm;
-      const double shorter = std::min(p.half_height, q.half_height) - label_clearance_mm;
-      const bool one_line = -up >= shorter;
-      const double gap = std::hypot(std::max(across, 0.0), std::max(up, 0.0));
-      if ((one_line && across < one_line_apart_em * em) || gap < labels_apart_em * em) ++pairs;
+      if (labels_read_as_one(edges[a].label_box, edges[b].label_box)) ++pairs;
     }
   }
   return pairs;
@@ -68,12 +54,11 @@ std::int32_t ends_together(const picture_layout& layout, const std::vector<layou
   // one pair.
   std::vector<std::uint64_t> broken;
   for (const std::vector<line_end>& at : ends) {
-    const double least = std::min(least_end_degrees, 180 / static_cast<double>(at.size()));
+    const double least = least_end_degrees(at.size());
     for (std::size_t i = 0; i < at.size(); ++i) {
       for (std::size_t j = i + 1; j < at.size(); ++j) {
         if (at[i].line == at[j].line) continue;
-        const double apart = std::fabs(at[i].angle - at[j].angle);
-        if (std::min(apart, 360 - apart) < least) {
+        if (degrees_apart(at[i].angle, at[j].angle) < least) {
           const std::uint64_t first = std::min(at[i].line, at[j].line);
           const std::uint64_t second = std::max(at[i].line, at[j].line);
           broken.push_back(first << 32 | second);
@@ -243,7 +228,7 @@ reader_judgement judge_reader_rules(const picture_layout& layout) {
   if (layout.coset_size == 0) return judgement;
   std::vector<layout_point> centres(static_cast<std::size_t>(layout.coset_size));
   layout_node_centres(layout, 0, layout.coset_size, centres.data());
-  judgement.labels_as_one = labels_read_as_one(layout);
+  judgement.labels_as_one = labels_as_one(layout);
   judgement.ends_together = ends_together(layout, centres);
   judgement.double_lines = double_lines(layout, centres);
   return judgement;

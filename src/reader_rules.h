@@ -13,12 +13,53 @@
 //     rules out crossings flatter than about 24 degrees).
 //
 // The judgement counts the pairs that break each rule, for the remark the
-// tool makes on standard error. Nothing here writes.
+// tool makes on standard error. The label search and the spreading of a
+// state's ends steer by the same rules, through the predicates below.
+// Nothing here writes.
 #ifndef MODDFA_READER_RULES_H_
 #define MODDFA_READER_RULES_H_
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
 #include "drawing.h"
+#include "geometry.h"
+#include "label_metrics.h"
 #include "picture_layout.h"
+
+// Rule 6, on two labels' boxes (their text label_clearance_mm inside):
+// whether they read as one.
+inline bool labels_read_as_one(const layout_box& p, const layout_box& q) {
+  constexpr double one_line_apart_mm = 1.5 * label_em_mm;
+  constexpr double labels_apart_mm = 0.5 * label_em_mm;
+  const double across =
+      std::fabs(p.centre.x - q.centre.x) - p.half_width - q.half_width + 2 * label_clearance_mm;
+  const double up =
+      std::fabs(p.centre.y - q.centre.y) - p.half_height - q.half_height + 2 * label_clearance_mm;
+  const double shorter = std::min(p.half_height, q.half_height) - label_clearance_mm;
+  if (-up >= shorter) return across < one_line_apart_mm;  // on one text line
+  const double x = std::max(across, 0.0);
+  const double y = std::max(up, 0.0);
+  return x * x + y * y < labels_apart_mm * labels_apart_mm;
+}
+
+// How far apart any label's box must stand from another's, at most, for
+// rule 6: beyond this either way they never read as one.
+inline constexpr double labels_read_reach_mm = 1.5 * label_em_mm;
+
+// Rule 7: the least angle, in degrees, between the ends of two different
+// lines at a state where `ends` lines end (the start arrow's included, a
+// loop's two ends counted).
+inline double least_end_degrees(std::size_t ends) {
+  return std::min(15.0, 180.0 / static_cast<double>(std::max<std::size_t>(ends, 1)));
+}
+
+// The angle between two directions given in degrees, 0 to 180.
+inline double degrees_apart(double a, double b) {
+  const double apart = std::fmod(std::fabs(a - b), 360.0);
+  return std::min(apart, 360 - apart);
+}
 
 // REQUIRES: layout.placed
 reader_judgement judge_reader_rules(const picture_layout& layout);

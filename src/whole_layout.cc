@@ -9,6 +9,7 @@
 
 #include "cell_grid.h"
 #include "edge_curves.h"
+#include "end_spreading.h"
 #include "geometry.h"
 #include "label_metrics.h"
 
@@ -139,6 +140,9 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   include(start.line.low, 0, 0);
   include(start.line.high, 0, 0);
   state.edges.push_back(start);
+  index_ends(&state);
+  state.steer_ends = options.spread_ends;
+  if (options.spread_ends) spread_ends(&state);
   state.frame_left = low.x;
   state.frame_right = high.x;
   // Room for turned curves and labels around the drawing.

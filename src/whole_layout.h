@@ -24,6 +24,9 @@ struct whole_options {
   double pair_turn = 15;
   double one_way_turn = 15;
   double loop_tilt = 0;
+  // Whether the ends of the lines are spread apart around each state and
+  // kept so (end_spreading.h).
+  bool spread_ends = true;
 };
 
 // Lays out every edge of the picture at the layout's nodes and searches

@@ -1,0 +1,204 @@
+#include "end_spreading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geometry.h"
+#include "reader_rules.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+// The ends are spread a degree beyond the rule, and a bend is refused once
+// it brings them within half a degree of it: room for the rounding of the
+// coordinates written.
+constexpr double spread_margin_degrees = 1;
+constexpr double kept_margin_degrees = 0.5;
+// What an end that must not move weighs against one that may.
+constexpr double fixed_weight = 1e6;
+
+double degrees_of(layout_point d) { return std::atan2(d.y, d.x) * 180 / pi; }
+
+// The angle from a to b counter-clockwise, 0 to 360.
+double counter_clockwise(double a, double b) {
+  const double turn = std::fmod(b - a, 360.0);
+  return turn < 0 ? turn + 360 : turn;
+}
+
+// The angle from a to b, -180 to 180.
+double signed_turn(double a, double b) {
+  const double turn = counter_clockwise(a, b);
+  return turn > 180 ? turn - 360 : turn;
+}
+
+layout_point end_point(const search_state& state, line_end_ref end) {
+  if (end.line == state.layout->edges.size()) return state.layout->start_to;
+  const layout_curve& curve = state.layout->edges[end.line].curve;
+  return end.at_target ? curve.to : curve.from;
+}
+
+double end_degrees(const search_state& state, std::int32_t at, line_end_ref end) {
+  return degrees_of(minus(end_point(state, end), state.node_centres[static_cast<std::size_t>(at)]));
+}
+
+// An end around a state: the direction its line leaves toward (its other
+// state; its own place for loops and the start arrow), where it is, and
+// how much it resists moving.
+struct spread_end {
+  double toward = 0;
+  double natural = 0;
+  double weight = 1;
+  line_end_ref end;
+};
+
+// The closest positions to `wanted` (weighted) that never decrease: pools
+// of neighbours that would, each at its weighted mean.
+std::vector<double> nondecreasing_fit(const std::vector<double>& wanted,
+                                      const std::vector<double>& weights) {
+  struct pool {
+    double weighted_sum = 0;
+    double weight = 0;
+    std::size_t count = 0;
+  };
+  std::vector<pool> pools;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    pools.push_back({weights[i] * wanted[i], weights[i], 1});
+    while (pools.size() > 1) {
+      const pool& last = pools.back();
+      const pool& before = pools[pools.size() - 2];
+      if (before.weighted_sum / before.weight <= last.weighted_sum / last.weight) break;
+      const pool merged = {before.weighted_sum + last.weighted_sum, before.weight + last.weight,
+                           before.count + last.count};
+      pools.pop_back();
+      pools.back() = merged;
+    }
+  }
+  std::vector<double> fitted;
+  for (const pool& p : pools) fitted.insert(fitted.end(), p.count, p.weighted_sum / p.weight);
+  return fitted;
+}
+
+void spread_at(search_state* state, std::int32_t v) {
+  const std::vector<line_end_ref>& refs = state->ends_at[static_cast<std::size_t>(v)];
+  const std::size_t k = refs.size();
+  if (k < 2) return;
+  const std::size_t lines = state->layout->edges.size();
+  const layout_point centre = state->node_centres[static_cast<std::size_t>(v)];
+  std::vector<spread_end> ends;
+  for (const line_end_ref end : refs) {
+    spread_end e;
+    e.end = end;
+    e.natural = end_degrees(*state, v, end);
+    e.toward = e.natural;
+    if (end.line == lines || state->edges[end.line].loop) {
+      e.weight = fixed_weight;
+    } else {
+      const layout_edge& edge = state->layout->edges[end.line];
+      const std::int32_t other = end.at_target ? edge.source : edge.target;
+      e.toward = degrees_of(minus(state->node_centres[static_cast<std::size_t>(other)], centre));
+    }
+    ends.push_back(e);
+  }
+  std::sort(ends.begin(), ends.end(), [](const spread_end& a, const spread_end& b) {
+    if (a.toward != b.toward) return a.toward < b.toward;
+    return signed_turn(a.toward, a.natural) < signed_turn(b.toward, b.natural);
+  });
+  // Cut the circle open at an end that stays, or else in the widest gap
+  // between the directions.
+  std::size_t first = 0;
+  double widest = -1;
+  for (std::size_t i = 0; i < k; ++i) {
+    if (ends[i].weight == fixed_weight) {
+      first = i;
+      break;
+    }
+    const double gap = counter_clockwise(ends[(i + k - 1) % k].toward, ends[i].toward);
+    if (gap > widest) {
+      widest = gap;
+      first = i;
+    }
+  }
+  std::rotate(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(first), ends.end());
+  const bool closed = ends[0].weight == fixed_weight;
+  // Unrolled: the directions counted on from the first, each end beside its
+  // direction; a fixed first end closes the circle again at its copy.
+  const double least = least_end_degrees(k) + spread_margin_degrees;
+  std::vector<double> unrolled;
+  std::vector<double> wanted;
+  std::vector<double> weights;
+  double toward = ends[0].toward;
+  for (std::size_t i = 0; i <= k; ++i) {
+    if (i == k && !closed) break;
+    const spread_end& e = ends[i % k];
+    if (i > 0) toward += counter_clockwise(ends[i - 1].toward, e.toward);
+    if (i == k) toward = ends[0].toward + 360;
+    const double at = toward + signed_turn(e.toward, e.natural);
+    unrolled.push_back(at);
+    wanted.push_back(at - static_cast<double>(i) * least);
+    weights.push_back(e.weight);
+  }
+  const std::vector<double> fitted = nondecreasing_fit(wanted, weights);
+  for (std::size_t i = 0; i < k; ++i) {
+    const spread_end& e = ends[i];
+    if (e.weight == fixed_weight) continue;
+    const double shift = fitted[i] + static_cast<double>(i) * least - unrolled[i];
+    search_edge& drawn = state->edges[e.end.line];
+    (e.end.at_target ? drawn.target_shift : drawn.source_shift) = shift;
+  }
+}
+
+}  // namespace
+
+void index_ends(search_state* state) {
+  const picture_layout& layout = *state->layout;
+  state->ends_at.assign(static_cast<std::size_t>(layout.coset_size), {});
+  for (std::size_t i = 0; i < layout.edges.size(); ++i) {
+    const auto line = static_cast<std::uint32_t>(i);
+    state->ends_at[static_cast<std::size_t>(layout.edges[i].source)].push_back({line, false});
+    state->ends_at[static_cast<std::size_t>(layout.edges[i].target)].push_back({line, true});
+  }
+  if (layout.coset_size > 0) {
+    state->ends_at[0].push_back({static_cast<std::uint32_t>(layout.edges.size()), true});
+  }
+}
+
+void spread_ends(search_state* state) {
+  for (std::int32_t v = 0; v < state->layout->coset_size; ++v) spread_at(state, v);
+  for (std::size_t i = 0; i < state->layout->edges.size(); ++i) {
+    const search_edge& drawn = state->edges[i];
+    if (drawn.source_shift != 0 || drawn.target_shift != 0) redraw(state, i);
+  }
+}
+
+void gather_ends(search_state* state) {
+  state->steer_ends = false;
+  state->ends_kept = false;
+  for (std::size_t i = 0; i < state->layout->edges.size(); ++i) {
+    search_edge& drawn = state->edges[i];
+    if (drawn.source_shift == 0 && drawn.target_shift == 0) continue;
+    grid_line(state, i, true);
+    drawn.source_shift = 0;
+    drawn.target_shift = 0;
+    redraw(state, i);
+    grid_line(state, i, false);
+  }
+}
+
+std::int32_t ends_near(const search_state& state, std::size_t i) {
+  const layout_edge& edge = state.layout->edges[i];
+  std::int32_t near = 0;
+  for (const bool at_target : {false, true}) {
+    const std::int32_t v = at_target ? edge.target : edge.source;
+    const std::vector<line_end_ref>& refs = state.ends_at[static_cast<std::size_t>(v)];
+    const double least = least_end_degrees(refs.size()) + kept_margin_degrees;
+    const double own = end_degrees(state, v, {static_cast<std::uint32_t>(i), at_target});
+    for (const line_end_ref other : refs) {
+      if (other.line == i) continue;
+      if (degrees_apart(own, end_degrees(state, v, other)) < least) ++near;
+    }
+  }
+  return near;
+}
