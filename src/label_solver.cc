@@ -8,36 +8,55 @@
 
 #include "end_spreading.h"
 #include "label_search.h"
+#include "reader_rules.h"
 
 namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// Chooses one candidate per label with no two labels overlapping. Returns
-// false when the search found none within its budget; `stuck` then counts,
-// per label, how often it had no candidate left.
+// Whether a label at `box` keeps off other lines and nearer its own also
+// where its text is set narrower than the layout measures it (Graphviz's
+// Times digits are three quarters as wide): places that keep labels apart
+// lie at the edge of what the search allows more often than the first
+// that keep them off each other.
+bool holds_narrow_text(search_state* state, std::size_t i, layout_box box) {
+  box.half_width = std::max(0.75 * (box.half_width - label_clearance_mm), 0.1);
+  box.half_height -= label_clearance_mm;
+  return box_is_free(state, i, box);
+}
+
+// Chooses one candidate per label with no two labels overlapping, and with
+// `apart`, none that read as one (reader_rules.h). Returns false when the
+// search found none within its budget; `stuck` then counts, per label, how
+// often it had no candidate left.
 class label_assignment {
  public:
-  explicit label_assignment(const search_state& state) : between_(state.margins.between) {
+  label_assignment(search_state& state, bool apart) : between_(state.margins.between) {
     const std::size_t labels = state.candidates.size();
     std::vector<layout_box> boxes;
+    std::vector<bool> narrow_fails;
     layout_point low = {infinity, infinity};
     layout_point high = {-infinity, -infinity};
     for (std::size_t i = 0; i < labels; ++i) {
       first_.push_back(owner_.size());
       layout_box box = state.layout->edges[i].label_box;
+      std::size_t unfit = 0;
       for (const candidate& c : state.candidates[i]) {
         owner_.push_back(i);
         box.centre = c.centre;
         boxes.push_back(box);
+        narrow_fails.push_back(apart && !holds_narrow_text(&state, i, box));
+        unfit += narrow_fails.back() ? 1 : 0;
         low = {std::min(low.x, c.centre.x), std::min(low.y, c.centre.y)};
         high = {std::max(high.x, c.centre.x), std::max(high.y, c.centre.y)};
       }
-      available_.push_back(state.candidates[i].size());
+      available_.push_back(state.candidates[i].size() - unfit);
     }
     first_.push_back(owner_.size());
     conflicts_.resize(owner_.size());
     blocked_.assign(owner_.size(), 0);
+    // A place unfit for narrower text stays blocked.
+    for (std::size_t g = 0; g < owner_.size(); ++g) blocked_[g] = narrow_fails[g] ? 1 : 0;
     stuck_.assign(labels, 0);
     if (owner_.empty()) return;
     // Pairs that overlap, found through a grid of the boxes.
@@ -51,13 +70,15 @@ class label_assignment {
         cell.push_back(static_cast<std::uint32_t>(g));
       });
     }
-    const double reach = 2 * widest + between_;
+    const double reach = 2 * widest + (apart ? std::max(between_, labels_read_reach_mm) : between_);
     for (std::size_t a = 0; a < owner_.size(); ++a) {
       const layout_point at = boxes[a].centre;
       for_cells(grid, {at.x - reach, at.y - reach}, {at.x + reach, at.y + reach},
                 [&](const std::vector<std::uint32_t>& cell) {
                   for (const std::uint32_t b : cell) {
-                    if (b > a && owner_[b] != owner_[a] && box_gap(boxes[a], boxes[b]) < between_) {
+                    if (b > a && owner_[b] != owner_[a] &&
+                        (box_gap(boxes[a], boxes[b]) < between_ ||
+                         (apart && labels_read_as_one(boxes[a], boxes[b])))) {
                       conflicts_[a].push_back(b);
                       conflicts_[b].push_back(a);
                     }
@@ -373,14 +394,18 @@ bool search_labels(search_state* state, long repair_budget) {
     }
     std::vector<int> stuck(labels, 0);
     if (homeless(*state) == 0) {
-      label_assignment assignment(*state);
-      if (assignment.solve(&choice, 20000)) {
-        for (std::size_t i = 0; i < labels; ++i) {
-          state->layout->edges[i].label_box.centre = state->candidates[i][choice[i]].centre;
+      // Labels that never read as one where the places allow it (rule 6),
+      // or else any that keep off each other.
+      for (const bool apart : {true, false}) {
+        label_assignment assignment(*state, apart);
+        if (assignment.solve(&choice, 20000)) {
+          for (std::size_t i = 0; i < labels; ++i) {
+            state->layout->edges[i].label_box.centre = state->candidates[i][choice[i]].centre;
+          }
+          return true;
         }
-        return true;
+        stuck = assignment.stuck();
       }
-      stuck = assignment.stuck();
     }
     // The label in the worst trouble, among those tried least: no place
     // at all, or most often left without one by the assignment.

@@ -215,9 +215,10 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
       {{"--format=tikz", "300"}, "moddfa: more than 256 transitions: the labels are set beside"},
       {{"--format=dot", "20", "16"}, "more than 256 transitions"},
       // The reader's rules, each named.
-      {{"--format=tikz", "7"}, "moddfa: 1 pair of labels reads as one, "},
-      {{"--format=svg", "6", "3"}, " pairs of lines end at one point of a state"},
-      {{"--format=dot", "6", "3"}, " pairs of lines run as one"},
+      {{"--format=tikz", "6", "16"}, "moddfa: 1 pair of labels reads as one, "},
+      {{"--format=svg", "5", "10"}, " pairs of lines end at one point of a state"},
+      {{"--format=dot", "5", "10"}, " pairs of lines run as one"},
+      {{"--format=tikz", "14"}, "moddfa: 1 pair of lines runs as one\n"},
       {{"--format=tikz", "8", "10"}, " pairs of labels read as one, "},
       // Three pairs of lines, one of which meets at two points.
       {{"--format=svg", "4", "10"},

@@ -27,12 +27,14 @@ inline constexpr std::pair<int, int> readable_in_6cm_at_11pt[] = {{2, 7}, {3, 3}
 // draws them; as {base, n}. Every other picture of the tables breaks one,
 // and the tool says which on standard error.
 inline constexpr std::pair<int, int> all_rules_at_default_size[] = {
-    {2, 1}, {2, 2},  {2, 3},  {2, 4},  {3, 1},  {3, 2}, {4, 1},
-    {4, 2}, {10, 1}, {10, 2}, {16, 1}, {16, 2}, {16, 3}};
+    {2, 1},  {2, 2},  {2, 3},  {2, 4},  {2, 5},  {2, 6},  {2, 7},  {2, 8}, {2, 9}, {2, 10},
+    {2, 11}, {2, 12}, {2, 13}, {2, 15}, {2, 16}, {2, 18}, {3, 1},  {3, 2}, {3, 3}, {3, 4},
+    {3, 5},  {3, 6},  {3, 8},  {3, 9},  {3, 10}, {3, 13}, {4, 1},  {4, 2}, {4, 3}, {4, 4},
+    {4, 5},  {4, 6},  {4, 7},  {10, 1}, {10, 2}, {16, 1}, {16, 2}, {16, 3}};
 inline constexpr std::pair<int, int> all_rules_in_6cm_at_11pt[] = {
-    {2, 1}, {2, 2}, {3, 1}, {3, 2}, {10, 1}};
-inline constexpr std::pair<int, int> all_rules_in_6cm[] = {{2, 1},  {2, 2},  {2, 4},  {3, 1},
-                                                           {3, 2},  {4, 1},  {4, 2},  {10, 1},
-                                                           {10, 2}, {16, 1}, {16, 2}, {16, 3}};
+    {2, 1}, {2, 2}, {2, 4}, {2, 5}, {3, 1}, {3, 2}, {10, 1}, {10, 2}};
+inline constexpr std::pair<int, int> all_rules_in_6cm[] = {
+    {2, 1}, {2, 2}, {2, 4}, {2, 5}, {2, 6},  {2, 7},  {2, 8},  {2, 9},  {3, 1},
+    {3, 2}, {3, 5}, {4, 1}, {4, 2}, {10, 1}, {10, 2}, {16, 1}, {16, 2}, {16, 3}};
 
 #endif  // MODDFA_TESTS_READABLE_TABLES_H_
