@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "byte_texts.h"
 #include "drawing.h"
 #include "geometry.h"
 #include "hundredths_text.h"
@@ -90,60 +91,34 @@ char* append_spline(char* p, const layout_curve& curve, const point_frame& frame
 // 0x80 to 0x9F, have no glyph; they are written as ^^80 to ^^9f, TeX's
 // notation, which the TikZ writer uses for every byte above 127.
 //
-// Each byte's text is at most four bytes, kept in the low bytes of a word
-// and stored with one store: one look-up per byte instead of five tests
-// takes 5 to 14% off the instructions of the largest pictures.
-struct symbol_text {
-  std::uint32_t text;
-  std::uint32_t length;
-};
+// Each byte's text is at most four bytes.
+using symbol_text = byte_text<4>;
 
-constexpr symbol_text make_symbol_text(unsigned char byte) {
-  symbol_text symbol{};
-  const auto add = [&symbol](unsigned char c) {
-    symbol.text |= std::uint32_t{c} << (8 * symbol.length);
-    ++symbol.length;
-  };
+constexpr void make_symbol_text(symbol_text* symbol, unsigned char byte) {
   if (is_latin1_control_byte(byte)) {
-    add('^');
-    add('^');
-    add(static_cast<unsigned char>(high_hex_digit(byte)));
-    add(static_cast<unsigned char>(low_hex_digit(byte)));
-    return symbol;
+    const char text[] = {'^', '^', high_hex_digit(byte), low_hex_digit(byte)};
+    return append_to(symbol, std::string_view(text, sizeof(text)));
   }
   unsigned char c = byte;
   if (is_caret_byte(byte)) {
-    add('^');
+    append_to(symbol, "^");
     // 28 is ^\, whose backslash is escaped as any other.
     c = caret_letter(byte);
   }
-  if (c == '"' || c == '\\') add('\\');
-  add(c);
-  return symbol;
+  if (c == '"' || c == '\\') append_to(symbol, "\\");
+  symbol->text[symbol->length++] = static_cast<char>(c);
 }
 
-constexpr std::array<symbol_text, 256> make_symbol_texts() {
-  std::array<symbol_text, 256> texts{};
-  for (int c = 0; c < 256; ++c) texts[c] = make_symbol_text(static_cast<unsigned char>(c));
-  return texts;
-}
+constexpr std::array<symbol_text, 256> symbol_texts = make_byte_texts<4>(make_symbol_text);
 
-constexpr std::array<symbol_text, 256> symbol_texts = make_symbol_texts();
-
-// Stores 4 bytes for the last byte of the label, however short its text.
 char* append_label(char* p, std::string_view label) {
-  for (const char c : label) {
-    const symbol_text& symbol = symbol_texts[static_cast<unsigned char>(c)];
-    std::memcpy(p, &symbol.text, 4);
-    p += symbol.length;
-  }
+  for (const char c : label) p = append_byte_text(p, symbol_texts[static_cast<unsigned char>(c)]);
   return p;
 }
 
-// The longest label: the 255 symbols an alphabet can have at most, each
-// escaped into at most four bytes (^^80), with the separators, and the last
-// store's spare bytes.
-constexpr std::size_t longest_label_text = 4 * max_row_labels + (max_row_labels - 1) + 3;
+// The longest label's text with the last store's spare bytes.
+constexpr std::size_t longest_label_text =
+    ::longest_label_text(symbol_texts) + sizeof(symbol_text::text);
 
 // One edge line besides its label: six points, two state numbers with
 // their 16-byte stores, and the fixed text.

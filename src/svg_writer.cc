@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "byte_texts.h"
 #include "drawing.h"
 #include "geometry.h"
 #include "hundredths_text.h"
@@ -38,85 +39,61 @@ constexpr double baseline_drop_em = 0.33;
 constexpr double arrowhead_half_width = 0.375;
 constexpr double arrowhead_notch = 0.75;
 
-// The XML text of one symbol byte, padded so that it is always copied whole.
-struct symbol_text {
-  char text[8];
-  std::uint32_t length;
-};
+// The XML text of one symbol byte.
+using symbol_text = byte_text<8>;
 
-constexpr void append_to(symbol_text* symbol, std::string_view text) {
-  for (const char c : text) symbol->text[symbol->length++] = c;
-}
-
-constexpr symbol_text make_symbol_text(unsigned char c) {
-  symbol_text symbol{};
+constexpr void make_symbol_text(symbol_text* symbol, unsigned char c) {
   if (is_caret_byte(c)) {
-    symbol.text[0] = '^';
-    symbol.text[1] = static_cast<char>(caret_letter(c));
-    symbol.length = 2;
-    return symbol;
+    symbol->text[0] = '^';
+    symbol->text[1] = static_cast<char>(caret_letter(c));
+    symbol->length = 2;
+    return;
   }
   if (is_latin1_control_byte(c)) {
     // As U+0080 to U+009F they would draw as nothing or as the character
     // beside them.
     const char text[] = {'^', '^', high_hex_digit(c), low_hex_digit(c)};
-    append_to(&symbol, std::string_view(text, sizeof(text)));
-    return symbol;
+    return append_to(symbol, std::string_view(text, sizeof(text)));
   }
   switch (c) {
     case '&':
-      append_to(&symbol, "&amp;");
+      append_to(symbol, "&amp;");
       break;
     case '<':
-      append_to(&symbol, "&lt;");
+      append_to(symbol, "&lt;");
       break;
     case '>':
-      append_to(&symbol, "&gt;");
+      append_to(symbol, "&gt;");
       break;
     case '"':
-      append_to(&symbol, "&quot;");
+      append_to(symbol, "&quot;");
       break;
     case '\'':
-      append_to(&symbol, "&apos;");
+      append_to(symbol, "&apos;");
       break;
     case ' ':
       // U+2423 OPEN BOX: SVG text would drop or merge a plain space.
-      append_to(&symbol, "\xE2\x90\xA3");
+      append_to(symbol, "\xE2\x90\xA3");
       break;
     default:
       if (c < 128) {
-        symbol.text[symbol.length++] = static_cast<char>(c);
+        symbol->text[symbol->length++] = static_cast<char>(c);
       } else {
         // The Latin-1 character in UTF-8.
-        symbol.text[symbol.length++] = static_cast<char>(0xC0 | (c >> 6));
-        symbol.text[symbol.length++] = static_cast<char>(0x80 | (c & 0x3F));
+        symbol->text[symbol->length++] = static_cast<char>(0xC0 | (c >> 6));
+        symbol->text[symbol->length++] = static_cast<char>(0x80 | (c & 0x3F));
       }
       break;
   }
-  return symbol;
 }
 
-constexpr std::array<symbol_text, 256> make_symbol_texts() {
-  std::array<symbol_text, 256> texts{};
-  for (int c = 0; c < 256; ++c) texts[c] = make_symbol_text(static_cast<unsigned char>(c));
-  return texts;
-}
+constexpr std::array<symbol_text, 256> symbol_texts = make_byte_texts<8>(make_symbol_text);
 
-constexpr std::array<symbol_text, 256> symbol_texts = make_symbol_texts();
-
-// A label holds each byte at most once, so no label's text is longer than
-// all symbols' texts and the separators between them.
-constexpr std::size_t longest_label_text() {
-  std::size_t total = max_row_labels - 1;
-  for (int c = 1; c < 256; ++c) total += symbol_texts[c].length;
-  return total;
-}
+constexpr std::size_t longest_label_text() { return ::longest_label_text(symbol_texts); }
 
 // One byte escaped; stores sizeof(symbol_text::text) bytes.
 inline char* append_symbol(char* p, char c) {
-  const symbol_text& symbol = symbol_texts[static_cast<unsigned char>(c)];
-  std::memcpy(p, symbol.text, sizeof(symbol.text));
-  return p + symbol.length;
+  return append_byte_text(p, symbol_texts[static_cast<unsigned char>(c)]);
 }
 
 // The label's bytes escaped: its separators, commas, are their own text.

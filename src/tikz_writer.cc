@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "byte_texts.h"
 #include "drawing.h"
 #include "hundredths_text.h"
 #include "picture_drawing.h"
@@ -14,15 +15,8 @@
 
 namespace {
 
-// The TeX text of one symbol byte, padded so that it is always copied whole.
-struct symbol_text {
-  char text[40];
-  std::uint32_t length;
-};
-
-constexpr void append_to(symbol_text* symbol, std::string_view text) {
-  for (const char c : text) symbol->text[symbol->length++] = c;
-}
+// The TeX text of one symbol byte.
+using symbol_text = byte_text<40>;
 
 // The text that prints symbol c (see the header). Commands end in {} so
 // that a following letter, as in the caret notation ^A, stays apart.
@@ -84,31 +78,9 @@ constexpr void append_escaped(symbol_text* symbol, unsigned char c) {
   symbol->text[symbol->length++] = static_cast<char>(c);
 }
 
-constexpr std::array<symbol_text, 256> make_symbol_texts() {
-  std::array<symbol_text, 256> texts{};
-  for (int c = 0; c < 256; ++c) append_escaped(&texts[c], static_cast<unsigned char>(c));
-  return texts;
-}
+constexpr std::array<symbol_text, 256> symbol_texts = make_byte_texts<40>(append_escaped);
 
-constexpr std::array<symbol_text, 256> symbol_texts = make_symbol_texts();
-
-constexpr std::size_t longest_symbol_text() {
-  std::size_t longest = 0;
-  for (const symbol_text& symbol : symbol_texts) {
-    longest = symbol.length > longest ? symbol.length : longest;
-  }
-  return longest;
-}
-
-// A label holds each byte at most once, so no label's text is longer than
-// all symbols' texts and the separators between them.
-constexpr std::size_t longest_label_text() {
-  std::size_t total = max_row_labels - 1;
-  for (int c = 1; c < 256; ++c) total += symbol_texts[c].length;
-  return total;
-}
-
-static_assert(longest_symbol_text() <= sizeof(symbol_text::text));
+constexpr std::size_t longest_label_text() { return ::longest_label_text(symbol_texts); }
 
 // The room one edge line takes besides its label: ten coordinates, two
 // state numbers with their 16-byte stores, and the fixed text.
@@ -128,8 +100,7 @@ char* append_label(char* p, std::string_view label) {
     if ((i & 1) != 0 || symbol.length == 1) {
       *p++ = static_cast<char>(c);
     } else {
-      std::memcpy(p, symbol.text, sizeof(symbol.text));
-      p += symbol.length;
+      p = append_byte_text(p, symbol);
     }
   }
   return p;
