@@ -178,8 +178,9 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
            l.upper_right.y - l.lower_left.y <= h + 1e-9;
   };
   // Tries are ranked: labels off nodes and each other, then fitting what is
-  // asked (an article's line by default), then readable, then fewer labels
-  // astray, then less beyond the size asked. The first of equals is kept.
+  // asked (an article's line by default), then readable, then with no two
+  // labels that read as one, then fewer labels astray, then less beyond the
+  // size asked. The first of equals is kept.
   const double fit_width = sized ? width : max_width_mm;
   // Among pictures that are not yet done, those within the width aimed at
   // (which an article's line holds with the space after the picture).
@@ -187,8 +188,9 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   const auto rank_of = [&](const picture_layout& l) {
     const double overflow = std::max({0.0, l.upper_right.x - l.lower_left.x - rank_width,
                                       l.upper_right.y - l.lower_left.y - height});
-    return std::tuple{l.hard_rules_hold, fits(l, rank_width, height), l.labels_clear,
-                      -l.labels_astray, -overflow};
+    return std::tuple{l.hard_rules_hold, fits(l, rank_width, height),
+                      l.labels_clear,    labels_as_one(l.edges) == 0,
+                      -l.labels_astray,  -overflow};
   };
   picture_layout best;
   bool have_best = false;
@@ -272,7 +274,8 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
     // (A single state's place does not matter: it keeps the usual one.)
     double unit = n == 1 ? preferred_unit : std::max(smallest, std::min(ceiling, needed / chord));
     attempt(unit, options);
-    while (!done() && unit < ceiling) {
+    // Where labels read as one, the picture grows to set them apart.
+    while ((!done() || labels_as_one(best.edges) > 0) && unit < ceiling) {
       unit = std::min(ceiling, 1.25 * unit);
       options.repair_budget = repair_work / 4;
       extra_attempt(unit, options);

@@ -22,9 +22,10 @@ constexpr double off_states_drawn_mm = 2;  // near a state lines must meet
 constexpr double piece_mm = 1;
 constexpr int walk_steps = 4;
 
-std::int32_t labels_as_one(const picture_layout& layout) {
+}  // namespace
+
+std::int32_t labels_as_one(const std::vector<layout_edge>& edges) {
   std::int32_t pairs = 0;
-  const std::vector<layout_edge>& edges = layout.edges;
   for (std::size_t a = 0; a < edges.size(); ++a) {
     for (std::size_t b = a + 1; b < edges.size(); ++b) {
       if (labels_read_as_one(edges[a].label_box, edges[b].label_box)) ++pairs;
@@ -32,6 +33,8 @@ std::int32_t labels_as_one(const picture_layout& layout) {
   }
   return pairs;
 }
+
+namespace {
 
 struct line_end {
   double angle = 0;  // around the state, in degrees
@@ -228,7 +231,7 @@ reader_judgement judge_reader_rules(const picture_layout& layout) {
   if (layout.coset_size == 0) return judgement;
   std::vector<layout_point> centres(static_cast<std::size_t>(layout.coset_size));
   layout_node_centres(layout, 0, layout.coset_size, centres.data());
-  judgement.labels_as_one = labels_as_one(layout);
+  judgement.labels_as_one = labels_as_one(layout.edges);
   judgement.ends_together = ends_together(layout, centres);
   judgement.double_lines = double_lines(layout, centres);
   return judgement;

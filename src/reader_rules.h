@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "drawing.h"
 #include "geometry.h"
@@ -63,5 +65,8 @@ inline double degrees_apart(double a, double b) {
 
 // REQUIRES: layout.placed
 reader_judgement judge_reader_rules(const picture_layout& layout);
+
+// Rule 6 alone: the pairs of labels that read as one.
+std::int32_t labels_as_one(const std::vector<layout_edge>& edges);
 
 #endif  // MODDFA_READER_RULES_H_

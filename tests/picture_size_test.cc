@@ -149,10 +149,12 @@ TEST(PictureSize, SeriesKeepOneScale) {
 // One and two states are drawn as small as their states, loops and labels
 // need: about the size of the states and their loops; three as the first
 // of a series (below).
+// (Three states in base 10 take a few millimetres more, so that no two of
+// their labels read as one.)
 TEST(PictureSize, SmallPicturesAreSmall) {
   for (const auto& [n, base, most_width, most_height] :
        {std::tuple{1, 2, 15.0, 22.0}, std::tuple{2, 2, 16.0, 50.0}, std::tuple{3, 2, 44.0, 52.0},
-        std::tuple{2, 10, 36.0, 62.0}, std::tuple{3, 10, 52.0, 56.0}}) {
+        std::tuple{2, 10, 36.0, 62.0}, std::tuple{3, 10, 58.0, 60.0}}) {
     SCOPED_TRACE(std::to_string(n) + " " + std::to_string(base));
     residue_automaton automaton;
     const picture_layout layout = layout_of(parameters(n, base), &automaton);
