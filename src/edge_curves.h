@@ -19,7 +19,7 @@
 #include "accepting_states.h"
 #include "geometry.h"
 #include "label_metrics.h"
-#include "picture_layout.h"
+#include "layout_data.h"
 
 // Sizes in millimetres.
 inline constexpr double loop_reach_mm = 12;   // control points beyond the border: a ~8 mm teardrop
@@ -133,5 +133,20 @@ inline constexpr double straight_band_turns = 0.0063664;
   if (turn * turn <= straight * straight * length_squared) return 0;
   return turn < 0 ? -1 : 1;
 }
+
+// Centres of states first .. first + count - 1 into centres[0 .. count - 1].
+// REQUIRES: 0 <= first, first + count <= n
+void layout_node_centres(const picture_layout& layout, std::int32_t first, std::int32_t count,
+                         layout_point* centres);
+
+// The edges of source state k, in ascending target order (a loop at its
+// target's place), the same as the GasTeX picture's lines of state k, with
+// the curves as the rules above draw them and each label beside the middle
+// of its curve (or beyond the tip of its loop). Large pictures are drawn
+// from these rows: no trigonometry, no allocation, one square root and one
+// division per edge.
+// REQUIRES: 0 <= k < n; `row` is the transition row of state k.
+void layout_transition_row(const picture_layout& layout, std::int32_t k, const transition_row& row,
+                           layout_row* out);
 
 #endif  // MODDFA_EDGE_CURVES_H_

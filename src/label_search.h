@@ -22,7 +22,7 @@
 #include "cell_grid.h"
 #include "edge_curves.h"
 #include "geometry.h"
-#include "picture_layout.h"
+#include "layout_data.h"
 
 inline constexpr int curve_segments = 32;
 inline constexpr double arrow_length_mm = 1.2;        // the arrowhead, as part of the line

@@ -17,6 +17,19 @@ void magnify_edge(double m, drawing_edge* edge) {
   edge->label_box.half_height *= m;
 }
 
+void magnify_frame(double m, drawing_frame* frame) {
+  frame->node_radius *= m;
+  frame->accepting_radius *= m;
+  frame->arrow_length *= m;
+  frame->label_font_size *= m;
+  frame->node_font_size *= m;
+  frame->line_scale *= m;
+  frame->lower_left = times(m, frame->lower_left);
+  frame->upper_right = times(m, frame->upper_right);
+  frame->start_from = times(m, frame->start_from);
+  frame->start_to = times(m, frame->start_to);
+}
+
 drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing) {
   if (routing == format_routing::without_layout || routing == format_routing::as_table) {
     return drawing_mode::routed;
@@ -115,22 +128,13 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
   drawing.layout = make_picture_layout(inside, drawing.automaton);
   const picture_layout& layout = drawing.layout;
   drawing_frame& frame = drawing.frame;
+  // The layout's own frame, at 8 pt, magnified to the text asked.
+  frame = layout;
   frame.mode = mode == drawing_mode::routed ? mode
                : layout.placed              ? drawing_mode::searched
                                             : drawing_mode::rows;
-  frame.coset_size = layout.coset_size;
   const double m = layout.magnification;
-  frame.node_radius = m * layout.node_radius;
-  frame.accepting_radius = m * layout.accepting_radius;
-  frame.arrow_length = m * arrow_length_mm;
-  frame.label_font_size = m * label_font_size_pt;
-  frame.node_font_size = m * node_font_size_pt;
-  frame.line_scale = m;
-  frame.lower_left = times(m, layout.lower_left);
-  frame.upper_right = times(m, layout.upper_right);
-  frame.start_from = times(m, layout.start_from);
-  frame.start_to = times(m, layout.start_to);
-  frame.labels_clear = layout.labels_clear;
+  magnify_frame(m, &frame);
   if (has_run) {
     drawing.has_run = true;
     drawing.run = make_digit_run(params);

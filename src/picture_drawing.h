@@ -23,6 +23,7 @@
 #include "accepting_states.h"
 #include "digit_run.h"
 #include "drawing.h"
+#include "edge_curves.h"
 #include "output_stream.h"
 #include "picture_layout.h"
 #include "residue_automaton.h"
@@ -100,6 +101,10 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
 
 // What the tool says of a laid-out picture, its size the drawing's box.
 picture_notes drawing_notes(const picture_drawing& drawing);
+
+// The frame magnified m times about the origin, its text and lines too,
+// as the layout's lengths are to the drawing's.
+void magnify_frame(double m, drawing_frame* frame);
 
 // The edge magnified m times about the origin, as the layout's lengths are
 // to the drawing's (picture_layout::magnification).

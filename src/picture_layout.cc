@@ -139,6 +139,9 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
     }
   }
   layout.accepting_radius = layout.node_radius + accepting_gap_mm;
+  layout.arrow_length = arrow_length_mm;
+  layout.label_font_size = label_font_size_pt;
+  layout.node_font_size = node_font_size_pt;
   layout.accepting = params.accepting;
   layout.zero_alone = only_zero_accepts(params.accepting);
   layout.placed = true;

@@ -6,7 +6,7 @@
 #define MODDFA_PICTURE_SIZE_H_
 
 #include "geometry.h"
-#include "picture_layout.h"
+#include "layout_data.h"
 #include "residue_automaton.h"
 
 // Includes the curve's ends and extremes in the box from *low to *high.

@@ -28,7 +28,7 @@
 #include "drawing.h"
 #include "geometry.h"
 #include "label_metrics.h"
-#include "picture_layout.h"
+#include "layout_data.h"
 
 // Rule 6, on two labels' boxes (their text label_clearance_mm inside):
 // whether they read as one.

@@ -7,7 +7,7 @@
 #define MODDFA_WHOLE_LAYOUT_H_
 
 #include "label_search.h"
-#include "picture_layout.h"
+#include "layout_data.h"
 #include "residue_automaton.h"
 
 // How one whole layout is tried: labels wider than wrap_mm (if nonzero)

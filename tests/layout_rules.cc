@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "edge_curves.h"
 #include "label_metrics.h"
 
 layout_point curve_point(const layout_curve& c, double t) {

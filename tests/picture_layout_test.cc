@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "edge_curves.h"
 #include "layout_rules.h"
 #include "node_circle.h"
 #include "readable_tables.h"
