@@ -147,9 +147,10 @@ char* append_large_whole_number(char* p, std::uint64_t value);
 // Writes `value` in plain decimal at p and returns the end. Four digits at
 // a time are looked up in a table and stored with one word store: splitting
 // the digits by arithmetic in the lanes of a word (eight_digits) made the
-// SVG writer, ten numbers an edge, run 1.5 times the instructions. Stores
-// up to 20 bytes, so the caller must have that much room.
-inline char* append_whole_number(char* p, std::uint64_t value) {
+// SVG writer, ten numbers an edge, run 1.5 times the instructions; a call
+// per number took the SVG pictures some 8% longer than inlined. Stores up
+// to 20 bytes, so the caller must have that much room.
+[[gnu::always_inline]] inline char* append_whole_number(char* p, std::uint64_t value) {
   using namespace decimal_tables;
   if (value < 10000) return append_short_text(p, whole_texts[value]);
   if (value < 100000000) {
