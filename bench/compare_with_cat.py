@@ -8,10 +8,17 @@ throughput and the ratio tool/cat are printed. The tool runs on one thread;
 gains from the other's. Also prints the peak memory of every format for
 n = 10 and n = 10^7 and the start-up cost of `moddfa 3` against /bin/true.
 
-Usage: bench/compare_with_cat.py [PATH_TO_MODDFA] [--rounds N]
+With --against OLD_MODDFA, a second build runs in the same turns (tool,
+old, cat), so that the two are measured side by side under the same load:
+each shape's line then also gives the old build's median and ratio, and
+whether its output is the same.
+
+Usage: bench/compare_with_cat.py [PATH_TO_MODDFA] [--rounds N] [--processors P]
+                                 [--against OLD_MODDFA] [--only TEXT]
 """
 
 import argparse
+import filecmp
 import os
 import statistics
 import tempfile
@@ -32,6 +39,12 @@ SHAPES = [
     ("svg-edges", [b"--format=svg", b"200000", b"10"]),
     ("svg-nodes", [b"--format=svg", b"2000000", b"2"]),
     ("svg-wide", [b"--format=svg", b"10000", b"255", WIDE_ALPHABET]),
+    ("table-edges", [b"--format=table", b"200000", b"10"]),
+    ("table-nodes", [b"--format=table", b"2000000", b"2"]),
+    ("table-wide", [b"--format=table", b"10000", b"255", WIDE_ALPHABET]),
+    ("md-edges", [b"--format=markdown", b"200000", b"10"]),
+    ("md-nodes", [b"--format=markdown", b"2000000", b"2"]),
+    ("md-wide", [b"--format=markdown", b"10000", b"255", WIDE_ALPHABET]),
 ]
 
 
@@ -66,6 +79,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--processors", type=int, default=0,
                         help="run everything on this many processors (default: all)")
+    parser.add_argument("--against", help="another build to time in the same turns")
+    parser.add_argument("--only", help="the shapes whose names hold this text")
     args = parser.parse_args()
     if args.processors > 0:
         # Children inherit the affinity, cat and the tool alike.
@@ -74,20 +89,33 @@ def main():
     print(f"processors: {len(os.sched_getaffinity(0))}")
     tool = os.path.abspath(args.moddfa).encode()
     cat = b"/bin/cat"
+    old = os.path.abspath(args.against).encode() if args.against else None
 
     print(f"{'shape':<11} {'arguments':<26} {'bytes':>11} {'tool ms':>8} "
-          f"{'cat ms':>7} {'tool MB/s':>10} {'cat MB/s':>9} {'ratio':>6}")
+          f"{'cat ms':>7} {'tool MB/s':>10} {'cat MB/s':>9} {'ratio':>6}"
+          + (f" {'old ms':>7} {'old ratio':>9} {'same':>4}" if old else ""))
     worst = 0.0
     with tempfile.TemporaryDirectory() as scratch:
         for name, shape in SHAPES:
+            if args.only and args.only not in name:
+                continue
             path = os.path.join(scratch, name)
             run([tool] + shape, path)
             size = os.path.getsize(path)
             run([tool] + shape)
             run([cat, path.encode()])
-            tool_times, cat_times = [], []
+            same = ""
+            if old:
+                old_path = path + ".old"
+                run([old] + shape, old_path)
+                same = "yes" if filecmp.cmp(path, old_path, shallow=False) else "NO"
+                os.remove(old_path)
+                run([old] + shape)
+            tool_times, cat_times, old_times = [], [], []
             for _ in range(args.rounds):
                 tool_times.append(run([tool] + shape)[0])
+                if old:
+                    old_times.append(run([old] + shape)[0])
                 cat_times.append(run([cat, path.encode()])[0])
             tool_s = statistics.median(tool_times)
             cat_s = statistics.median(cat_times)
@@ -97,7 +125,10 @@ def main():
                               for a in shape)
             print(f"{name:<11} {shown.decode():<26} {size:>11} {tool_s * 1e3:>8.1f} "
                   f"{cat_s * 1e3:>7.1f} {size / tool_s / 1e6:>10.0f} "
-                  f"{size / cat_s / 1e6:>9.0f} {ratio:>6.2f}")
+                  f"{size / cat_s / 1e6:>9.0f} {ratio:>6.2f}"
+                  + (f" {statistics.median(old_times) * 1e3:>7.1f} "
+                     f"{statistics.median(old_times) / cat_s:>9.2f} {same:>4}" if old else ""))
+            os.remove(path)
     print(f"worst ratio tool/cat: {worst:.2f}")
 
     if not os.path.exists("/usr/bin/time"):
@@ -108,6 +139,11 @@ def main():
         large = peak_kib([tool, option, b"10000000"])
         print(f"peak memory, {format_name.decode()}: n=10 {small} KiB, n=10^7 {large} KiB, "
               f"difference {large - small} KiB")
+        if old:
+            small = peak_kib([old, option, b"10"])
+            large = peak_kib([old, option, b"10000000"])
+            print(f"  old build: n=10 {small} KiB, n=10^7 {large} KiB, "
+                  f"difference {large - small} KiB")
 
     starts = 200
     tool_start = statistics.median(run([tool, b"3"])[0] for _ in range(starts))

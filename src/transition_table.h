@@ -57,7 +57,7 @@ char* append_class_name(output_stream* out, char* p, const transition_table& tab
 // by commas, and returns the end, with room left for `after` more bytes.
 // *last is the column's last number, which the residues' rows advance.
 // REQUIRES: p lies in the buffer with state_number_room + after bytes of
-// room; 0 <= state < table.states; after <= max_reserve - state_number_room
+// room; 0 <= state < table.states; after <= max_reserve - state_number_room - 1
 inline char* append_state_name(output_stream* out, char* p, const transition_table& table,
                                std::int32_t state, name_text* last, std::size_t after) {
   if (table.merged) return append_class_name(out, p, table, state, after);
