@@ -243,18 +243,9 @@ drawing_row unmarked_row(const picture_drawing& drawing, std::int32_t k,
     row.label_breaks = drawing.layout.label_breaks.data();
     return row;
   }
+  if (drawing.frame.mode == drawing_mode::routed) return make_routed_row(drawing, k, buffer);
   const transition_row& transitions = buffer->transitions;
   build_transition_row(drawing.automaton, k, &buffer->transitions);
-  if (drawing.frame.mode == drawing_mode::routed) {
-    if (!drawing.with_routes) return {k, transitions.count, nullptr, transitions.labels};
-    const bool loop = route_transition_row(drawing.automaton, k, transitions, buffer->routes);
-    return {k,
-            transitions.count,
-            nullptr,
-            transitions.labels,
-            buffer->routes,
-            loop ? loop_direction_degrees(k, drawing.frame.coset_size) : 0};
-  }
   layout_transition_row(drawing.layout, k, transitions, &buffer->edges);
   const double m = drawing.layout.magnification;
   if (m != 1) {

@@ -27,6 +27,7 @@
 #include "output_stream.h"
 #include "picture_layout.h"
 #include "residue_automaton.h"
+#include "routed_edges.h"
 #include "run_parameters.h"
 #include "transition_table.h"
 
@@ -165,6 +166,23 @@ struct drawing_row_buffer {
 drawing_row make_drawing_row(const picture_drawing& drawing, std::int32_t k,
                              drawing_row_buffer* buffer);
 
+// The routed row of state k, made in *buffer: its transitions and, for a
+// format that draws by them, their routes. Inline, for write_rows' loop.
+// REQUIRES: drawing.frame.mode is routed; 0 <= k < drawing.frame.coset_size
+inline drawing_row make_routed_row(const picture_drawing& drawing, std::int32_t k,
+                                   drawing_row_buffer* buffer) {
+  const transition_row& transitions = buffer->transitions;
+  build_transition_row(drawing.automaton, k, &buffer->transitions);
+  if (!drawing.with_routes) return {k, transitions.count, nullptr, transitions.labels};
+  const bool loop = route_transition_row(drawing.automaton, k, transitions, buffer->routes);
+  return {k,
+          transitions.count,
+          nullptr,
+          transitions.labels,
+          buffer->routes,
+          loop ? loop_direction_degrees(k, drawing.frame.coset_size) : 0};
+}
+
 // Calls visit(row) for every state's row, in ascending source order, while
 // visit returns true.
 template <typename Visit>
@@ -189,14 +207,13 @@ void write_rows(output_stream* out, const picture_drawing& drawing, Write write)
     write(row, source.of(static_cast<std::uint32_t>(row.source)), &target);
     return out->error == 0;
   };
-  if (drawing.frame.mode == drawing_mode::routed && !drawing.with_routes && !drawing.has_run) {
-    // Rows of transitions alone, the largest pictures' and GasTeX's: made
-    // here, where the loop sees them, rather than behind a call.
-    transition_row& transitions = buffer->transitions;
+  if (drawing.frame.mode == drawing_mode::routed && !drawing.has_run) {
+    // Routed rows, the largest pictures' and GasTeX's: made here, where the
+    // loop sees them, rather than behind a call (a fifth of the node-heavy
+    // TikZ and DOT pictures' instructions went to the call and its choice
+    // of mode).
     for (std::int64_t k = 0; k < drawing.frame.coset_size; ++k) {
-      const auto state = static_cast<std::int32_t>(k);
-      build_transition_row(drawing.automaton, state, &transitions);
-      if (!visit(drawing_row{state, transitions.count, nullptr, transitions.labels})) return;
+      if (!visit(make_routed_row(drawing, static_cast<std::int32_t>(k), buffer.get()))) return;
     }
     return;
   }
