@@ -7,28 +7,29 @@
 # texlive-pictures) and poppler-utils.
 #
 # Usage: docs/render_slide_example.sh [MODDFA_BINARY [ARGUMENTS...]]
-# Default: build/moddfa 7, written to docs/moddfa-slide-7.png.
+# Default: build/moddfa 5, written to docs/moddfa-slide-5.png. The frame's
+# title names the first argument, read in binary.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 binary=$(realpath "${1:-$here/../build/moddfa}")
 shift || true
-[ "$#" -gt 0 ] || set -- 7
+[ "$#" -gt 0 ] || set -- 5
 output="$here/moddfa-slide-$(printf '%s' "$*" | tr -c 'A-Za-z0-9' '-').png"
 dpi=100
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$binary" --format=tikz --height=6cm --font-size=11 "$@" >"$work/automaton.tex"
-cat >"$work/slides.tex" <<'TEX'
-\documentclass{beamer}
-\usepackage{tikz}
-\usetikzlibrary{automata}
-\begin{document}
-\begin{frame}{Numbers divisible by 7, read in binary}
-\centering
-\input{automaton.tex}
-\end{frame}
-\end{document}
+cat >"$work/slides.tex" <<TEX
+\\documentclass{beamer}
+\\usepackage{tikz}
+\\usetikzlibrary{automata}
+\\begin{document}
+\\begin{frame}{Numbers divisible by $1, read in binary}
+\\centering
+\\input{automaton.tex}
+\\end{frame}
+\\end{document}
 TEX
 cd "$work"
 pdflatex -no-shell-escape -interaction=nonstopmode -halt-on-error slides.tex >/dev/null
