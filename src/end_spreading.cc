@@ -178,10 +178,13 @@ void gather_ends(search_state* state) {
   state->ends_kept = false;
   for (std::size_t i = 0; i < state->layout->edges.size(); ++i) {
     search_edge& drawn = state->edges[i];
-    if (drawn.source_shift == 0 && drawn.target_shift == 0) continue;
+    if (drawn.source_shift == 0 && drawn.target_shift == 0 && drawn.turn == drawn.first_turn) {
+      continue;
+    }
     grid_line(state, i, true);
     drawn.source_shift = 0;
     drawn.target_shift = 0;
+    drawn.turn = drawn.first_turn;
     redraw(state, i);
     grid_line(state, i, false);
   }

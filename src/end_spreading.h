@@ -23,9 +23,9 @@ void index_ends(search_state* state);
 // REQUIRES: index_ends ran; no line is in the segment grid yet.
 void spread_ends(search_state* state);
 
-// Draws every edge moved by spread_ends with its ends where the rules put
-// them again, in the segment grid too, and keeps them so: for pictures
-// whose labels find no room with the ends spread.
+// Draws every edge as the rules put it again (its ends unmoved, the bends
+// of the repairs undone), in the segment grid too, and keeps the ends so:
+// for pictures whose labels find no room with the ends spread.
 // REQUIRES: the lines are in the segment grid.
 void gather_ends(search_state* state);
 

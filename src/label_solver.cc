@@ -251,7 +251,7 @@ bool bend(search_state* state, std::size_t i, double turn, bend_undo* undo,
   search_edge& edge = state->edges[i];
   const double kept = edge.turn;
   const std::vector<layout_point> old_points = edge.line.points;
-  const std::int32_t near_ends = ends_near(*state, i);
+  const std::int32_t near_ends = state->ends_kept ? ends_near(*state, i) : 0;
   grid_line(state, i, true);
   edge.turn = turn;
   redraw(state, i);
@@ -352,16 +352,24 @@ bool search_labels(search_state* state, long repair_budget) {
   grid_line(state, labels, false);
   // Lines through a state are bent off it, keeping their ends apart where
   // some bend does.
-  for (std::size_t i = 0; i < labels; ++i) {
-    bend_undo undo;
-    for (const bool kept : {state->steer_ends, false}) {
-      state->ends_kept = kept;
-      for (const double turn : other_turns(state->edges[i])) {
-        if (line_is_clear(state, i) || bend(state, i, turn, &undo)) break;
+  const auto clear_lines = [&] {
+    for (std::size_t i = 0; i < labels; ++i) {
+      bend_undo undo;
+      for (const bool kept : {state->steer_ends, false}) {
+        state->ends_kept = kept;
+        for (const double turn : other_turns(state->edges[i])) {
+          if (line_is_clear(state, i) || bend(state, i, turn, &undo)) break;
+        }
       }
     }
-  }
-  state->ends_kept = state->steer_ends;
+    state->ends_kept = state->steer_ends;
+  };
+  // The ends gathered again, the search starts afresh.
+  const auto gather = [&] {
+    gather_ends(state);
+    clear_lines();
+  };
+  clear_lines();
   const auto find_all_candidates = [&] {
     state->candidates.assign(labels, {});
     state->near_misses.assign(labels, {});
@@ -375,37 +383,37 @@ bool search_labels(search_state* state, long repair_budget) {
     return homeless(*state) > labels / 4 && !state->repair_always;
   };
   if (state->steer_ends && too_many_homeless()) {
-    gather_ends(state);
+    gather();
     find_all_candidates();
   }
-  long budget = too_many_homeless() ? 0 : state->work + repair_budget;
+  const long budget = too_many_homeless() ? 0 : state->work + repair_budget;
   std::vector<std::size_t> choice;
   std::vector<int> attempts(labels, 0);
   // The first repairs keep the ends spread apart; where they find no
-  // places, the ends are gathered again and the repairs start afresh, with
-  // the work they had.
-  const long ends_budget = state->work + repair_budget / 4;
+  // places, the ends are gathered again and the repairs start afresh with
+  // the work left.
+  const long ends_budget = state->work + repair_budget / 8;
   for (int round = 0; round < 50 && state->work < budget; ++round) {
-    if (state->steer_ends && (round == 10 || state->work >= ends_budget)) {
-      budget += state->work - (budget - repair_budget);
-      gather_ends(state);
+    if (state->steer_ends && (round == 6 || state->work >= ends_budget)) {
+      gather();
       find_all_candidates();
       std::fill(attempts.begin(), attempts.end(), 0);
     }
     std::vector<int> stuck(labels, 0);
     if (homeless(*state) == 0) {
-      // Labels that never read as one where the places allow it (rule 6),
-      // or else any that keep off each other.
-      for (const bool apart : {true, false}) {
-        label_assignment assignment(*state, apart);
-        if (assignment.solve(&choice, 20000)) {
-          for (std::size_t i = 0; i < labels; ++i) {
-            state->layout->edges[i].label_box.centre = state->candidates[i][choice[i]].centre;
-          }
-          return true;
+      // Labels that keep off each other; where some set does, one in which
+      // no two read as one either (rule 6), if the places allow it.
+      label_assignment assignment(*state, false);
+      if (assignment.solve(&choice, 20000)) {
+        std::vector<std::size_t> apart;
+        label_assignment apart_assignment(*state, true);
+        if (apart_assignment.solve(&apart, 20000)) choice = apart;
+        for (std::size_t i = 0; i < labels; ++i) {
+          state->layout->edges[i].label_box.centre = state->candidates[i][choice[i]].centre;
         }
-        stuck = assignment.stuck();
+        return true;
       }
+      stuck = assignment.stuck();
     }
     // The label in the worst trouble, among those tried least: no place
     // at all, or most often left without one by the assignment.
