@@ -30,16 +30,32 @@ void magnify_frame(double m, drawing_frame* frame) {
   frame->start_to = times(m, frame->start_to);
 }
 
-drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing) {
-  if (routing == format_routing::without_layout || routing == format_routing::as_table) {
-    return drawing_mode::routed;
-  }
+namespace {
+
+bool has_layout(format_routing routing) {
+  return routing != format_routing::without_layout && routing != format_routing::as_table;
+}
+
+// The mode of the picture of `params`, from the loops and edges of the
+// automaton it draws: `drawn` where the caller has made it, else made here
+// where --minimal may merge states.
+drawing_mode mode_of(const run_parameters& params, format_routing routing,
+                     const drawn_automaton* drawn) {
+  if (!has_layout(routing)) return drawing_mode::routed;
   const std::int64_t n = params.coset_size;
-  const std::int64_t edges = params.minimal
-                                 ? transition_count(make_drawn_automaton(params).automaton)
-                                 : n * (n < params.base ? n : params.base);
+  std::int64_t edges = n * (n < params.base ? n : params.base);
+  if (params.minimal) {
+    edges = drawn != nullptr ? transition_count(drawn->automaton)
+                             : transition_count(make_drawn_automaton(params).automaton);
+  }
   if (routing != format_routing::none && edges > max_placed_edges) return drawing_mode::routed;
   return edges > max_searched_edges ? drawing_mode::rows : drawing_mode::searched;
+}
+
+}  // namespace
+
+drawing_mode choose_drawing_mode(const run_parameters& params, format_routing routing) {
+  return mode_of(params, routing, nullptr);
 }
 
 drawing_mode forced_drawing_mode(const run_parameters& params, format_routing routing,
@@ -98,20 +114,14 @@ picture_drawing make_unlaid_drawing(const run_parameters& params) {
   return drawing;
 }
 
-}  // namespace
-
-picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
-                                     format_routing routing, double margin_mm, bool tells_run) {
-  if (routing == format_routing::without_layout) return make_unlaid_drawing(params);
+// The drawing of a format that has a layout, of `drawn`, the automaton
+// that `params` draws.
+picture_drawing make_laid_out_drawing(const run_parameters& params, drawn_automaton drawn,
+                                      drawing_mode mode, format_routing routing, double margin_mm,
+                                      bool tells_run) {
   picture_drawing drawing;
   drawing.params = params;
-  if (routing == format_routing::as_table) {
-    drawing.frame.mode = drawing_mode::routed;
-    drawing.table = make_transition_table(params);
-    return drawing;
-  }
   drawing.with_routes = routing == format_routing::by_route;
-  drawn_automaton drawn = make_drawn_automaton(params);
   drawing.automaton = std::move(drawn.automaton);
   const bool has_run = !params.read_digits.empty() && params.coset_size > 0;
   // A size smaller than the margins is still a size asked: the smallest.
@@ -183,6 +193,34 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
     }
   }
   return drawing;
+}
+
+}  // namespace
+
+picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode mode,
+                                     format_routing routing, double margin_mm, bool tells_run) {
+  if (routing == format_routing::without_layout) return make_unlaid_drawing(params);
+  if (routing == format_routing::as_table) {
+    picture_drawing drawing;
+    drawing.params = params;
+    drawing.frame.mode = drawing_mode::routed;
+    drawing.table = make_transition_table(params);
+    return drawing;
+  }
+  return make_laid_out_drawing(params, make_drawn_automaton(params), mode, routing, margin_mm,
+                               tells_run);
+}
+
+picture_drawing make_chosen_drawing(const run_parameters& params, format_routing routing,
+                                    double margin_mm, bool tells_run) {
+  if (!has_layout(routing)) {
+    return make_picture_drawing(params, drawing_mode::routed, routing, margin_mm, tells_run);
+  }
+  // Made once: where --minimal merges states, the minimal automaton is
+  // what a large picture costs most.
+  drawn_automaton drawn = make_drawn_automaton(params);
+  const drawing_mode mode = mode_of(params, routing, &drawn);
+  return make_laid_out_drawing(params, std::move(drawn), mode, routing, margin_mm, tells_run);
 }
 
 picture_notes drawing_notes(const picture_drawing& drawing) {

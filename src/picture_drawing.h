@@ -100,6 +100,12 @@ picture_drawing make_picture_drawing(const run_parameters& params, drawing_mode 
                                      format_routing routing, double margin_mm = 0,
                                      bool tells_run = false);
 
+// The drawing of `params` in the mode choose_drawing_mode gives, the
+// automaton it draws made once for both.
+// REQUIRES: params passed the command-line checks.
+picture_drawing make_chosen_drawing(const run_parameters& params, format_routing routing,
+                                    double margin_mm = 0, bool tells_run = false);
+
 // What the tool says of a laid-out picture, its size the drawing's box.
 picture_notes drawing_notes(const picture_drawing& drawing);
 

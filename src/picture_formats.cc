@@ -75,8 +75,7 @@ void put_format_names(output_stream* out) {
 }
 
 picture_drawing make_format_drawing(const picture_format& format, const run_parameters& params) {
-  return make_picture_drawing(params, choose_drawing_mode(params, format.routing), format.routing,
-                              format.margin_mm, format.tells_run);
+  return make_chosen_drawing(params, format.routing, format.margin_mm, format.tells_run);
 }
 
 picture_drawing make_format_drawing(const picture_format& format, const run_parameters& params,
