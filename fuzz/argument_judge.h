@@ -19,8 +19,8 @@ struct expectation {
   std::string message;  // for a failure: all of standard error
   std::string format{picture_formats().front().name};
   bool standalone = false;
-  // The minimal automaton's picture is not judged here yet, only its
-  // command line and that it is drawn.
+  // --minimal: the pictures draw the classes (expected_picture.h); the
+  // tables are judged only whole.
   bool minimal = false;
   double width_mm = 0;
   double height_mm = 0;

@@ -235,8 +235,8 @@ bool dot_label_text(const dot_token& value, std::string* text) {
 
 }  // namespace
 
-void check_dot(const std::string& text, const expectation& e,
-               const std::vector<expected_edge>& edges, bool routed) {
+void check_dot(const std::string& text, const expectation& e, const expected_drawing& drawing,
+               bool routed) {
   if (e.standalone) {
     expect(text == written_picture(e, false, routed), "dot: --standalone changes nothing");
   }
@@ -250,12 +250,16 @@ void check_dot(const std::string& text, const expectation& e,
   dot_graph graph;
   dot_parser parser{tokens};
   expect(parser.graph(&graph), "dot: one digraph, balanced, and nothing after it");
-  if (e.n == 0) {
+  if (drawing.states == 0) {
     expect(graph.nodes.empty() && graph.edges.empty(), "dot: no states, no nodes, no edges");
     return;
   }
 
-  // A state's node shows its number (its name, when it has no label).
+  // A state's node shows its number, or its class's residues (its name,
+  // when it has no label).
+  std::map<std::string_view, long> state_named;
+  for (long k = 0; k < drawing.states; ++k)
+    state_named[drawing.names[static_cast<std::size_t>(k)]] = k;
   std::map<std::string_view, long> state_of;
   std::vector<std::string_view> others;
   std::string label;
@@ -263,13 +267,13 @@ void check_dot(const std::string& text, const expectation& e,
     const dot_token* given = attribute(attributes, "label");
     expect(dot_label_text(given != nullptr ? *given : dot_token{false, false, name}, &label),
            "dot: a node label is a plain string");
-    std::size_t at = 0;
-    long state = 0;
-    if (read_state(label, &at, &state) && at == label.size() && state < e.n) {
+    const auto named = state_named.find(label);
+    if (named != state_named.end()) {
+      const long state = named->second;
       state_of[name] = state;
       const dot_token* shape = attribute(attributes, "shape");
       const std::string_view drawn = shape != nullptr ? shape->text : graph.default_shape;
-      expect((drawn == "doublecircle") == judged_accepting(e.accept, state),
+      expect((drawn == "doublecircle") == drawing.accepting[static_cast<std::size_t>(state)],
              "dot: the accepting states and only they are double circles");
     } else {
       others.push_back(name);
@@ -279,7 +283,7 @@ void check_dot(const std::string& text, const expectation& e,
   states.reserve(state_of.size());
   for (const auto& [name, state] : state_of) states.push_back(state);
   std::sort(states.begin(), states.end());
-  expect(static_cast<long>(states.size()) == e.n &&
+  expect(static_cast<long>(states.size()) == drawing.states &&
              std::adjacent_find(states.begin(), states.end()) == states.end(),
          "dot: one node statement per state");
   expect(others.size() == 1, "dot: one node besides the states, the start point");
@@ -302,7 +306,7 @@ void check_dot(const std::string& text, const expectation& e,
     drawn.push_back(std::move(read));
   }
   expect(start_edges == 1, "dot: one start edge, from the start point to state 0");
-  std::vector<expected_edge> wanted = edges;
+  std::vector<expected_edge> wanted = drawing.edges;
   for (expected_edge& edge : wanted) edge.label = dot_shown(edge.label);
   std::sort(wanted.begin(), wanted.end());
   std::sort(drawn.begin(), drawn.end());

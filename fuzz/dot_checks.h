@@ -12,7 +12,7 @@
 #include "argument_judge.h"
 #include "expected_picture.h"
 
-void check_dot(const std::string& text, const expectation& e,
-               const std::vector<expected_edge>& edges, bool routed);
+void check_dot(const std::string& text, const expectation& e, const expected_drawing& drawing,
+               bool routed);
 
 #endif  // MODDFA_FUZZ_DOT_CHECKS_H_

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "option_judges.h"
 #include "output_stream.h"
 #include "picture_formats.h"
 
@@ -30,6 +31,105 @@ std::vector<expected_edge> expected_edges(const expectation& e) {
     for (expected_edge& edge : expected_row(e, k)) edges.push_back(std::move(edge));
   }
   return edges;
+}
+
+namespace {
+
+constexpr std::size_t longest_name = 20;
+
+// The residues' own picture.
+expected_drawing residues_drawing(const expectation& e) {
+  expected_drawing drawing;
+  drawing.states = e.n;
+  for (long k = 0; k < e.n; ++k) {
+    drawing.names.push_back(std::to_string(k));
+    drawing.accepting.push_back(judged_accepting(e.accept, k));
+    drawing.state_of.push_back(k);
+  }
+  drawing.edges = expected_edges(e);
+  return drawing;
+}
+
+// The classes' name: the residues, ascending, each added while it and (but
+// for the last) a closing ",..." stay within longest_name bytes.
+std::string class_name(const std::vector<long>& members) {
+  std::string name = std::to_string(members[0]);
+  for (std::size_t i = 1; i < members.size(); ++i) {
+    const std::string member = std::to_string(members[i]);
+    const std::size_t ellipsis = i + 1 < members.size() ? 4 : 0;
+    if (name.size() + 1 + member.size() + ellipsis > longest_name) return name + ",...";
+    name += "," + member;
+  }
+  return name;
+}
+
+expected_drawing minimal_drawing(const expectation& e) {
+  const long n = e.n;
+  const long b = e.b;
+  const auto target = [&](long k, long d) { return (k * b + d) % n; };
+  std::vector<bool> reached(static_cast<std::size_t>(n), false);
+  std::vector<long> queue = {0};
+  reached[0] = true;
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    for (long d = 0; d < b; ++d) {
+      const long t = target(queue[i], d);
+      if (!reached[static_cast<std::size_t>(t)]) {
+        reached[static_cast<std::size_t>(t)] = true;
+        queue.push_back(t);
+      }
+    }
+  }
+  // Each round splits the classes by the classes every digit leads to,
+  // until a round splits none.
+  std::vector<long> block(static_cast<std::size_t>(n), -1);
+  long blocks = 0;
+  for (long pass = 0;; ++pass) {
+    std::map<std::vector<long>, long> numbered;
+    std::vector<long> next(static_cast<std::size_t>(n), -1);
+    for (long k = 0; k < n; ++k) {
+      if (!reached[static_cast<std::size_t>(k)]) continue;
+      std::vector<long> key = {judged_accepting(e.accept, k) ? 1L : 0L};
+      if (pass > 0) {
+        key = {block[static_cast<std::size_t>(k)]};
+        for (long d = 0; d < b; ++d) key.push_back(block[static_cast<std::size_t>(target(k, d))]);
+      }
+      // Numbered as first met, residues ascending: by least residue.
+      const auto [at, added] = numbered.emplace(key, static_cast<long>(numbered.size()));
+      next[static_cast<std::size_t>(k)] = at->second;
+    }
+    const long count = static_cast<long>(numbered.size());
+    block = std::move(next);
+    if (pass > 0 && count == blocks) break;
+    blocks = count;
+  }
+  expected_drawing drawing;
+  drawing.states = blocks;
+  drawing.state_of = block;
+  std::vector<std::vector<long>> members(static_cast<std::size_t>(blocks));
+  for (long k = 0; k < n; ++k) {
+    if (block[static_cast<std::size_t>(k)] >= 0) {
+      members[static_cast<std::size_t>(block[static_cast<std::size_t>(k)])].push_back(k);
+    }
+  }
+  for (long c = 0; c < blocks; ++c) {
+    const long least = members[static_cast<std::size_t>(c)][0];
+    drawing.names.push_back(class_name(members[static_cast<std::size_t>(c)]));
+    drawing.accepting.push_back(judged_accepting(e.accept, least));
+    std::map<long, std::string> row;
+    for (long d = 0; d < b; ++d) {
+      std::string& label = row[block[static_cast<std::size_t>(target(least, d))]];
+      if (!label.empty()) label += ',';
+      label += e.alphabet[static_cast<std::size_t>(d)];
+    }
+    for (auto& [to, label] : row) drawing.edges.push_back({c, to, std::move(label)});
+  }
+  return drawing;
+}
+
+}  // namespace
+
+expected_drawing expected_drawing_of(const expectation& e) {
+  return e.minimal && e.n > 0 ? minimal_drawing(e) : residues_drawing(e);
 }
 
 run_parameters parameters_of(const expectation& e, bool standalone) {

@@ -25,6 +25,26 @@ struct expected_edge {
   bool operator==(const expected_edge& other) const = default;
 };
 
+// All a picture draws: its states, each with its name and whether it
+// accepts, and its transitions, by source and then by target. With
+// --minimal the states are the classes of residues that no digit string
+// tells apart, found here by refining the accepting split until every
+// digit keeps each class within one class (Moore's method), numbered by
+// their least residue and named by their residues joined by commas (cut
+// after the first few, ending in ",...", to keep a name within 20 bytes);
+// otherwise the residues, named by their numbers.
+struct expected_drawing {
+  long states = 0;
+  std::vector<std::string> names;
+  std::vector<bool> accepting;
+  std::vector<expected_edge> edges;
+  // Per residue, the state it is drawn as (-1 for a residue no digit
+  // string reaches).
+  std::vector<long> state_of;
+};
+
+expected_drawing expected_drawing_of(const expectation& e);
+
 // The transitions of state k, by target.
 std::vector<expected_edge> expected_row(const expectation& e, long k);
 

@@ -8,12 +8,12 @@
 //     message the judge expects, entries quoted as typed;
 //   - a success writes nothing on standard error; help begins with the
 //     usage line, the version is one line;
-//   - a picture is well formed for its format, with one node per state,
-//     the accepting ones (--accept's residues, else state 0) marked as
-//     such, and one transition per non-empty label: the GasTeX lines exactly, the
-//     TikZ and DOT texts by their structure (balanced groups and
-//     environments, escaped labels, a parsed DOT graph), as those writers
-//     choose their geometry and escapes freely;
+//   - a picture is well formed for its format, with one node per state
+//     (with --minimal, per class of residues no digit string tells apart,
+//     named by its residues), the accepting ones (--accept's residues, else
+//     state 0) marked as such, and one transition per non-empty label: the GasTeX lines exactly,
+//     the TikZ and DOT texts by their structure (balanced groups and environments, escaped labels,
+//     a parsed DOT graph), as those writers choose their geometry and escapes freely;
 //   - an SVG picture is plain UTF-8 text without control characters, one
 //     group per state and per transition, its labels read back to the
 //     symbols through the writer's escapes;
@@ -79,7 +79,8 @@ run_result run(const std::vector<const char*>& argv, int argc) {
 
 // A picture of a run: drawn whole, and in SVG with exactly the run's last
 // state marked current (its other marks are not judged here yet).
-void check_run_picture(const std::string& text, const expectation& e) {
+void check_run_picture(const std::string& text, const expectation& e,
+                       const expected_drawing& drawing) {
   if (e.format == "tikz") {
     expect(ends_with(text, e.standalone ? "\\end{document}\n" : "\\end{tikzpicture}\n"),
            "tikz --read: a picture, whole");
@@ -92,7 +93,8 @@ void check_run_picture(const std::string& text, const expectation& e) {
   }
   expect(e.format == "svg", "the judge knows which formats draw a run");
   expect(starts_with(text, "<?xml ") && ends_with(text, "</svg>\n"), "svg --read: an image, whole");
-  const long end = judged_run_end(e.read, e.n, e.b, e.alphabet);
+  const long end =
+      drawing.state_of[static_cast<std::size_t>(judged_run_end(e.read, e.n, e.b, e.alphabet))];
   const std::string state = "<g id=\"q" + std::to_string(end) + "\" class=\"state";
   const std::size_t at = text.find(state);
   expect(at != std::string::npos, "svg --read: the run's last state is drawn");
@@ -191,24 +193,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(result.out == "moddfa " MODDFA_VERSION "\n", "the version is one line");
     return 0;
   }
-  if (e.minimal) {
-    expect(!result.out.empty() && result.out.back() == '\n', "--minimal: a picture, whole");
+  const bool table = e.format == "table" || e.format == "markdown";
+  if (e.minimal && table) {
+    expect(!result.out.empty() && result.out.back() == '\n', "--minimal: a table, whole");
     return 0;
   }
+  const expected_drawing drawing = expected_drawing_of(e);
   if (!e.read.empty()) {
-    check_run_picture(result.out, e);
+    check_run_picture(result.out, e, drawing);
     return 0;
   }
-  const std::vector<expected_edge> edges = expected_edges(e);
   if (e.format == "gastex") {
-    check_gastex(result.out, e, edges);
+    check_gastex(result.out, e, drawing);
     return 0;
   }
   if (e.format == "svg") {
-    check_svg(result.out, e, edges);
+    check_svg(result.out, e, drawing);
     return 0;
   }
-  if (e.format == "table" || e.format == "markdown") {
+  if (table) {
     const judged_table table{e.n, e.b, e.alphabet, e.accept};
     if (e.format == "markdown") {
       if (e.standalone) {
@@ -222,13 +225,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   expect(e.format == "tikz" || e.format == "dot", "the judge checks every format");
-  const bool routed = e.n * std::min(e.n, e.b) > max_placed_edges;
+  const auto edges = static_cast<std::int64_t>(drawing.edges.size());
+  const bool routed = edges > max_placed_edges;
   const auto check = e.format == "tikz" ? check_tikz : check_dot;
-  check(result.out, e, edges, routed);
+  check(result.out, e, drawing, routed);
   // Pictures whose labels the layout does not place can have their curves
   // drawn either way.
-  if (static_cast<std::int64_t>(edges.size()) > max_searched_edges) {
-    check(written_picture(e, e.standalone, !routed), e, edges, !routed);
+  if (edges > max_searched_edges) {
+    check(written_picture(e, e.standalone, !routed), e, drawing, !routed);
   }
   return 0;
 }

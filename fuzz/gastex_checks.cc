@@ -24,23 +24,30 @@ struct text_reader {
   }
 };
 
-void check_gastex_fragment(std::string_view text, const expectation& e,
-                           const std::vector<expected_edge>& edges) {
+void check_gastex_fragment(std::string_view text, const expected_drawing& drawing) {
   text_reader reader{text};
   expect(reader.take("\\begin{picture}(140,140)(0,0)\n"), "gastex: the picture opens");
-  for (long i = 0; i < e.n; ++i) {
+  for (long i = 0; i < drawing.states; ++i) {
     const std::string state = std::to_string(i);
-    const bool accepting = judged_accepting(e.accept, i);
+    const bool accepting = drawing.accepting[static_cast<std::size_t>(i)];
+    const std::string& name = drawing.names[static_cast<std::size_t>(i)];
     const std::string marks =
-        i == 0 ? (accepting ? "[Nmarks=ir]" : "[Nmarks=i]") : (accepting ? "[Nmarks=r]" : "");
-    expect(reader.take("\t\\node" + marks + "(q" + state + ")("),
-           "gastex: one node line per state, state 0 initial, the accepting ones final");
+        i == 0 ? (accepting ? "Nmarks=ir" : "Nmarks=i") : (accepting ? "Nmarks=r" : "");
+    // A class's list of residues may be too wide for a node, which then
+    // widens to its text.
+    const std::string wide = marks.empty() ? "Nadjust=w" : marks + ",Nadjust=w";
+    const bool listed = name.find(',') != std::string::npos;
+    expect(
+        reader.take("\t\\node" + (marks.empty() ? "" : "[" + marks + "]") + "(q" + state + ")(") ||
+            (listed && reader.take("\t\\node[" + wide + "](q" + state + ")(")),
+        "gastex: one node line per state, state 0 initial, the accepting ones final");
     expect(reader.take_coordinate() && reader.take(",") && reader.take_coordinate(),
            "gastex: a node sits inside the picture");
-    expect(reader.take("){" + state + "}\n"), "gastex: a node shows its number");
+    expect(reader.take("){" + name + "}\n"),
+           "gastex: a node shows its number, or its class's residues");
   }
   expect(reader.take("\n"), "gastex: an empty line follows the nodes");
-  for (const expected_edge& edge : edges) {
+  for (const expected_edge& edge : drawing.edges) {
     const std::string source = std::to_string(edge.source);
     const std::string line = edge.source == edge.target
                                  ? "\t\\drawloop(q" + source + "){" + edge.label + "}\n"
@@ -54,10 +61,9 @@ void check_gastex_fragment(std::string_view text, const expectation& e,
 
 }  // namespace
 
-void check_gastex(const std::string& text, const expectation& e,
-                  const std::vector<expected_edge>& edges) {
+void check_gastex(const std::string& text, const expectation& e, const expected_drawing& drawing) {
   if (!e.standalone) {
-    check_gastex_fragment(text, e, edges);
+    check_gastex_fragment(text, drawing);
     return;
   }
   const std::string fragment = written_picture(e, false, false);
@@ -71,7 +77,7 @@ void check_gastex(const std::string& text, const expectation& e,
          "gastex standalone: loads gastex and begins the document");
   expect(text.compare(body, fragment.size(), fragment) == 0,
          "gastex standalone: the fragment, byte for byte");
-  check_gastex_fragment(fragment, e, edges);
+  check_gastex_fragment(fragment, drawing);
   const std::string_view tail = std::string_view(text).substr(body + fragment.size());
   expect(ends_with(tail, "\\end{document}\n") && tail.find("picture") == std::string::npos,
          "gastex standalone: the document ends after the picture");

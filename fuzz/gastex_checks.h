@@ -11,7 +11,6 @@
 #include "argument_judge.h"
 #include "expected_picture.h"
 
-void check_gastex(const std::string& text, const expectation& e,
-                  const std::vector<expected_edge>& edges);
+void check_gastex(const std::string& text, const expectation& e, const expected_drawing& drawing);
 
 #endif  // MODDFA_FUZZ_GASTEX_CHECKS_H_

@@ -83,8 +83,7 @@ std::string_view between(std::string_view line, std::string_view before, std::st
 
 }  // namespace
 
-void check_svg(const std::string& text, const expectation& e,
-               const std::vector<expected_edge>& edges) {
+void check_svg(const std::string& text, const expectation& e, const expected_drawing& drawing) {
   if (e.standalone) {
     expect(text == written_picture(e, false, false), "svg: --standalone changes nothing");
   }
@@ -101,7 +100,8 @@ void check_svg(const std::string& text, const expectation& e,
     }
   }
   expect(starts_with(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") &&
-             ends_with(text, "</g>\n</svg>\n") == (e.n > 0) && ends_with(text, "</svg>\n"),
+             ends_with(text, "</g>\n</svg>\n") == (drawing.states > 0) &&
+             ends_with(text, "</svg>\n"),
          "svg: one document, closed");
   long states = 0;
   std::vector<expected_edge> drawn;
@@ -123,9 +123,10 @@ void check_svg(const std::string& text, const expectation& e,
     expect(read_state(id, &i, &source), "svg: a group is named q and its state");
     if (i == id.size()) {
       expect(source == states++, "svg: the states in order");
-      expect(content == std::to_string(source), "svg: a state shows its number");
+      expect(content == drawing.names[static_cast<std::size_t>(source)],
+             "svg: a state shows its number, or its class's residues");
       // An accepting state's group has its outer circle after its own.
-      const bool accepting = judged_accepting(e.accept, source);
+      const bool accepting = drawing.accepting[static_cast<std::size_t>(source)];
       const std::string_view group = between(line, "class=\"", "\"");
       const std::size_t circle = line.find("<circle ");
       const std::size_t outer = line.find("<circle ", circle + 1);
@@ -147,8 +148,8 @@ void check_svg(const std::string& text, const expectation& e,
     expect(read_svg_label(content, &label), "svg: a label shows its symbols");
     drawn.push_back({source, target, label});
   }
-  expect(states == e.n, "svg: one group per state");
-  std::vector<expected_edge> wanted = edges;
+  expect(states == drawing.states, "svg: one group per state");
+  std::vector<expected_edge> wanted = drawing.edges;
   std::sort(wanted.begin(), wanted.end());
   std::sort(drawn.begin(), drawn.end());
   expect(drawn == wanted, "svg: one group per label, joining its states, with its symbols");

@@ -12,7 +12,6 @@
 #include "argument_judge.h"
 #include "expected_picture.h"
 
-void check_svg(const std::string& text, const expectation& e,
-               const std::vector<expected_edge>& edges);
+void check_svg(const std::string& text, const expectation& e, const expected_drawing& drawing);
 
 #endif  // MODDFA_FUZZ_SVG_CHECKS_H_

@@ -93,9 +93,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-// A state node line, `\node[state...] (qI) at (...) {I};`; returns I.
-long tikz_node_state(std::string_view line, const expectation& e) {
-  const long n = e.n;
+// A state node line, `\node[state...] (qI) at (...) {NAME};`; returns I.
+long tikz_node_state(std::string_view line, const expected_drawing& drawing) {
+  const long n = drawing.states;
   const std::size_t options_end = line.find(']');
   expect(options_end != std::string_view::npos, "tikz: a state node's options close");
   std::size_t at = options_end + 1;
@@ -105,10 +105,10 @@ long tikz_node_state(std::string_view line, const expectation& e) {
   at += 2;
   expect(read_state(line, &at, &state) && line.substr(at, 1) == ")" && state < n,
          "tikz: a state node is named q and its number");
-  expect(ends_with(line, "{" + std::to_string(state) + "};"),
-         "tikz: a state node shows its number");
+  expect(ends_with(line, "{" + drawing.names[static_cast<std::size_t>(state)] + "};"),
+         "tikz: a state node shows its number, or its class's residues");
   const bool accepting = line.substr(0, options_end).find("accepting") != std::string_view::npos;
-  expect(accepting == judged_accepting(e.accept, state),
+  expect(accepting == drawing.accepting[static_cast<std::size_t>(state)],
          "tikz: the accepting states and only they are accepting");
   return state;
 }
@@ -195,8 +195,10 @@ std::string_view tikz_picture_text(std::string_view text) {
 
 }  // namespace
 
-void check_tikz(const std::string& text, const expectation& e,
-                const std::vector<expected_edge>& edges, bool routed) {
+void check_tikz(const std::string& text, const expectation& e, const expected_drawing& drawing,
+                bool routed) {
+  const long n = drawing.states;
+  const std::vector<expected_edge>& edges = drawing.edges;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     expect(c == '\n' || (byte >= 32 && byte != 127), "tikz: no control character stands raw");
@@ -237,7 +239,7 @@ void check_tikz(const std::string& text, const expectation& e,
     expect(end + 1 == lines.size(), "tikz: nothing after the picture");
   }
 
-  std::vector<bool> seen(static_cast<std::size_t>(e.n), false);
+  std::vector<bool> seen(static_cast<std::size_t>(n), false);
   std::size_t next_edge = 0;
   int start_arrows = 0;
   std::vector<std::string_view> pieces;
@@ -245,15 +247,15 @@ void check_tikz(const std::string& text, const expectation& e,
     const std::string_view line = lines[i];
     if (starts_with(line, "\\node")) {
       expect(starts_with(line, "\\node[state"), "tikz: every node line is a state");
-      const long state = tikz_node_state(line, e);
+      const long state = tikz_node_state(line, drawing);
       expect(!seen[static_cast<std::size_t>(state)], "tikz: one node line per state");
       seen[static_cast<std::size_t>(state)] = true;
       continue;
     }
     if (!starts_with(line, "\\draw")) continue;
     expected_edge drawn{};
-    if (!tikz_edge(line, e.n, &drawn, &pieces)) {
-      expect(++start_arrows == 1 && e.n > 0, "tikz: one line without a label, the start arrow");
+    if (!tikz_edge(line, n, &drawn, &pieces)) {
+      expect(++start_arrows == 1 && n > 0, "tikz: one line without a label, the start arrow");
       continue;
     }
     expect(next_edge < edges.size(), "tikz: one transition line per label");
@@ -270,6 +272,6 @@ void check_tikz(const std::string& text, const expectation& e,
       }
     }
   }
-  expect(std::count(seen.begin(), seen.end(), true) == e.n, "tikz: one node line per state");
+  expect(std::count(seen.begin(), seen.end(), true) == n, "tikz: one node line per state");
   expect(next_edge == edges.size(), "tikz: one transition line per label");
 }

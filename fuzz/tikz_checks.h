@@ -14,7 +14,7 @@
 #include "argument_judge.h"
 #include "expected_picture.h"
 
-void check_tikz(const std::string& text, const expectation& e,
-                const std::vector<expected_edge>& edges, bool routed);
+void check_tikz(const std::string& text, const expectation& e, const expected_drawing& drawing,
+                bool routed);
 
 #endif  // MODDFA_FUZZ_TIKZ_CHECKS_H_
