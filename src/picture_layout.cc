@@ -33,6 +33,8 @@ constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;  // the width aimed at
 constexpr double start_length_mm = 6;
 constexpr double wrap_width_mm = 24;
+// The most loops and edges whose ends are spread apart (end_spreading.h).
+constexpr std::int64_t max_spread_edges = 64;
 // Neighbouring states' distance in a series of pictures at the default size.
 constexpr double series_distance_mm = 28;  // long labels break into lines about this wide
 // A loop's reach (see picture_layout::loop_reach) in pictures of a size
@@ -220,8 +222,10 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   long used_work = 0;  // by the first tries
   // The lines' ends are spread apart around the states until a try finds
   // the labels no room; the tries after it keep them where the rules put
-  // them, with all their work for the labels.
-  bool spread = true;
+  // them, with all their work for the labels. Denser pictures than the
+  // tables' never keep the ends apart and their labels too: their search
+  // keeps all its work for the labels from the start.
+  bool spread = transition_count(automaton) <= max_spread_edges;
   const auto lay_out = [&](whole_options how) {
     how.spread_ends = spread;
     const long work = lay_out_whole(automaton, how, &layout);
