@@ -21,8 +21,10 @@
 //     SVG);
 //   - TikZ and DOT pictures laid out row by row are also checked with their
 //     curves left to TikZ or Graphviz, as the tool draws far larger ones.
-//   - a picture of a run (--read) is drawn whole, and in SVG only the
-//     run's last state is current.
+//   - a picture of a run (--read) is drawn whole; in TikZ each state and
+//     transition is marked on the slides of the steps that reach or take
+//     it, and the last state as the run's end; in SVG only the run's last
+//     state is current.
 // Pictures too large to draw quickly are only parsed, and the parse must
 // ask for the judge's picture.
 //
@@ -84,6 +86,7 @@ void check_run_picture(const std::string& text, const expectation& e,
   if (e.format == "tikz") {
     expect(ends_with(text, e.standalone ? "\\end{document}\n" : "\\end{tikzpicture}\n"),
            "tikz --read: a picture, whole");
+    check_tikz_run(text, drawing, judged_run(e.read, e.n, e.b, e.alphabet));
     return;
   }
   if (e.format == "dot") {

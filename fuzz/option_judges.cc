@@ -138,11 +138,16 @@ std::string judge_read_digits(const std::string& head, const std::string& digits
   return "";
 }
 
-long judged_run_end(const std::string& digits, long n, long b, const std::string& alphabet) {
-  long state = 0;
+std::vector<long> judged_run(const std::string& digits, long n, long b,
+                             const std::string& alphabet) {
+  std::vector<long> states = {0};
   for (const char c : digits) {
     const auto digit = static_cast<long>(alphabet.find(c));
-    state = (state * b + digit) % n;
+    states.push_back((states.back() * b + digit) % n);
   }
-  return state;
+  return states;
+}
+
+long judged_run_end(const std::string& digits, long n, long b, const std::string& alphabet) {
+  return judged_run(digits, n, b, alphabet).back();
 }

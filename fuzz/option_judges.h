@@ -44,6 +44,12 @@ std::string judge_read_value(const std::string& head, bool given, const std::str
 std::string judge_read_digits(const std::string& head, const std::string& digits, long n, long b,
                               const std::string& alphabet);
 
+// The states of the run on `digits`, digit by digit from state 0 (the
+// first) to the one it ends in (the last).
+// REQUIRES: judge_read_digits found no fault
+std::vector<long> judged_run(const std::string& digits, long n, long b,
+                             const std::string& alphabet);
+
 // The state the run on `digits` ends in, digit by digit from state 0.
 // REQUIRES: judge_read_digits found no fault
 long judged_run_end(const std::string& digits, long n, long b, const std::string& alphabet);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "judge_support.h"
@@ -193,7 +195,58 @@ std::string_view tikz_picture_text(std::string_view text) {
   return text.substr(begin, end + closing.size() - begin);
 }
 
+// The slides listed in `option={1,3,4}` among a line's options, in order;
+// empty where the option is not there.
+std::string listed_slides(std::string_view options, std::string_view option) {
+  const std::size_t at = options.find(std::string(option) + "={");
+  if (at == std::string_view::npos) return {};
+  const std::size_t from = at + option.size() + 2;
+  const std::size_t end = options.find('}', from);
+  expect(end != std::string_view::npos, "tikz --read: a list of slides closes");
+  return std::string(options.substr(from, end - from));
+}
+
 }  // namespace
+
+void check_tikz_run(const std::string& text, const expected_drawing& drawing,
+                    const std::vector<long>& run) {
+  // Step k (slide k + 1) is at the drawn state of run[k], and from step 1
+  // on has come along the edge from the one before.
+  std::map<long, std::string> now;
+  std::map<std::pair<long, long>, std::string> took;
+  const auto add = [](std::string* slides, std::size_t k) {
+    if (!slides->empty()) *slides += ',';
+    *slides += std::to_string(k + 1);
+  };
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    const long state = drawing.state_of[static_cast<std::size_t>(run[k])];
+    add(&now[state], k);
+    if (k > 0) add(&took[{drawing.state_of[static_cast<std::size_t>(run[k - 1])], state}], k);
+  }
+  const long end = drawing.state_of[static_cast<std::size_t>(run.back())];
+  const std::string_view picture = tikz_picture_text(text);
+  long ends = 0;
+  std::vector<std::string_view> pieces;
+  for (const std::string_view line : lines_of(picture)) {
+    const std::string_view options = line.substr(0, line.find(']'));
+    if (starts_with(line, "\\node[state")) {
+      const long state = tikz_node_state(line, drawing);
+      const auto at = now.find(state);
+      expect(listed_slides(options, "run now") == (at == now.end() ? "" : at->second),
+             "tikz --read: a state is marked on the slides of the steps that reach it");
+      const bool marked_end = options.find("run end") != std::string_view::npos;
+      expect(marked_end == (state == end), "tikz --read: the run's last state is marked its end");
+      ends += marked_end ? 1 : 0;
+      continue;
+    }
+    expected_edge edge{};
+    if (!starts_with(line, "\\draw") || !tikz_edge(line, drawing.states, &edge, &pieces)) continue;
+    const auto at = took.find({edge.source, edge.target});
+    expect(listed_slides(options, "run took") == (at == took.end() ? "" : at->second),
+           "tikz --read: a transition is marked on the slides of the steps that take it");
+  }
+  expect(ends == 1, "tikz --read: one state is the run's end");
+}
 
 void check_tikz(const std::string& text, const expectation& e, const expected_drawing& drawing,
                 bool routed) {

@@ -17,4 +17,10 @@
 void check_tikz(const std::string& text, const expectation& e, const expected_drawing& drawing,
                 bool routed);
 
+// A run's picture (--read): each state marked on the slides of the steps
+// that reach it, the last one as the run's end, and each transition on the
+// slides of the steps that take it; `run` the run's residues, step by step.
+void check_tikz_run(const std::string& text, const expected_drawing& drawing,
+                    const std::vector<long>& run);
+
 #endif  // MODDFA_FUZZ_TIKZ_CHECKS_H_
