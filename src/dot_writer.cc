@@ -1,5 +1,6 @@
 #include "dot_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -36,6 +37,9 @@ struct point_frame {
   double left = 0;
   double bottom = 0;
   double arrow_length = arrow_length_mm;  // in proportion to the text
+  // Where a size is asked: splines are written so that Graphviz's box,
+  // which takes in every control point, keeps to the drawing's.
+  bool controls_inside = false;
 };
 
 char* append_point(char* p, layout_point point, const point_frame& frame) {
@@ -65,20 +69,81 @@ layout_curve before_arrowhead(const layout_curve& curve, double arrow_length) {
   return bezier_before(curve, 1 - h);
 }
 
+// The most pieces a spline is written in.
+constexpr int max_spline_pieces = 16;
+
+// Whether the control points lie within the box of the piece's ends (to a
+// thousandth of a millimetre), as they do on a curve's flat stretches.
+bool controls_within_ends(const layout_curve& c) {
+  constexpr double slack = 0.001;
+  const double left = std::min(c.from.x, c.to.x) - slack;
+  const double right = std::max(c.from.x, c.to.x) + slack;
+  const double bottom = std::min(c.from.y, c.to.y) - slack;
+  const double top = std::max(c.from.y, c.to.y) + slack;
+  for (const layout_point q : {c.control1, c.control2}) {
+    if (q.x < left || q.x > right || q.y < bottom || q.y > top) return false;
+  }
+  return true;
+}
+
+// The curve as pieces whose control points keep within the curve's own
+// box: it is cut where x or y turns, so that each piece runs one way in
+// both and its ends span its box, and a piece whose control points still
+// stray beyond its ends is halved, up to max_spline_pieces. Returns how
+// many pieces.
+int pieces_inside(const layout_curve& curve, layout_curve pieces[max_spline_pieces]) {
+  double turns[4];
+  int count = bezier_extremes(curve, false, turns);
+  count += bezier_extremes(curve, true, turns + count);
+  std::sort(turns, turns + count);
+  int made = 0;
+  layout_curve rest = curve;
+  double done = 0;
+  for (int i = 0; i < count; ++i) {
+    if (turns[i] - done < 1e-9 || 1 - turns[i] < 1e-9) continue;
+    bezier_split(rest, (turns[i] - done) / (1 - done), &pieces[made], &rest);
+    ++made;
+    done = turns[i];
+  }
+  pieces[made++] = rest;
+  for (int i = 0; i < made;) {
+    if (controls_within_ends(pieces[i]) || made == max_spline_pieces) {
+      ++i;
+      continue;
+    }
+    for (int j = made; j > i + 1; --j) pieces[j] = pieces[j - 1];
+    bezier_split(pieces[i], 0.5, &pieces[i], &pieces[i + 1]);
+    ++made;
+  }
+  return made;
+}
+
+// " P1 P2 P3": a piece of a spline after its start.
+char* append_piece(char* p, const layout_curve& piece, const point_frame& frame) {
+  *p++ = ' ';
+  p = append_point(p, piece.control1, frame);
+  *p++ = ' ';
+  p = append_point(p, piece.control2, frame);
+  *p++ = ' ';
+  return append_point(p, piece.to, frame);
+}
+
 // ` pos="e,TIP P0 P1 P2 P3"`: the spline up to the arrowhead, which ends at
-// the curve's end.
+// the curve's end; where the controls are kept inside, P0 and the pieces'
+// P1 P2 P3 in turn.
 char* append_spline(char* p, const layout_curve& curve, const point_frame& frame) {
   const layout_curve drawn = before_arrowhead(curve, frame.arrow_length);
   p = append_literal(p, "pos=\"e,");
   p = append_point(p, curve.to, frame);
   *p++ = ' ';
   p = append_point(p, drawn.from, frame);
-  *p++ = ' ';
-  p = append_point(p, drawn.control1, frame);
-  *p++ = ' ';
-  p = append_point(p, drawn.control2, frame);
-  *p++ = ' ';
-  p = append_point(p, drawn.to, frame);
+  if (!frame.controls_inside) {
+    p = append_piece(p, drawn, frame);
+  } else {
+    layout_curve pieces[max_spline_pieces];
+    const int count = pieces_inside(drawn, pieces);
+    for (int i = 0; i < count; ++i) p = append_piece(p, pieces[i], frame);
+  }
   *p++ = '"';
   return p;
 }
@@ -120,9 +185,11 @@ char* append_label(char* p, std::string_view label) {
 constexpr std::size_t longest_label_text =
     ::longest_label_text(symbol_texts) + sizeof(symbol_text::text);
 
-// One edge line besides its label: six points, two state numbers with
-// their 16-byte stores, and the fixed text.
-constexpr std::size_t edge_line_room = 12 * max_hundredths_store + std::size_t{2} * 16 + 160;
+// One edge line besides its label: the spline's points (its tip and start,
+// and three a piece) and the label's, two state numbers with their
+// 16-byte stores, and the fixed text.
+constexpr std::size_t edge_line_room =
+    (6 * max_spline_pieces + 6) * max_hundredths_store + std::size_t{2} * 16 + 160;
 // A wrapped label's line breaks, `\\n` before at most every other symbol.
 constexpr std::size_t line_break_room = max_row_labels + 2;
 static_assert(edge_line_room + line_break_room + longest_label_text <= max_reserve);
@@ -168,6 +235,10 @@ void write_opening(output_stream* out, const drawing_frame& drawing, const point
   put_inches(out, 2 * drawing.node_radius);
   put_text(out, ", height=");
   put_inches(out, 2 * drawing.node_radius);
+  // Graphviz's box takes a node as wide as its label and margins where that
+  // is wider than its circle (two digits at 8 pt are); without margins no
+  // number a circle holds widens it.
+  if (frame.controls_inside) put_text(out, ", margin=0");
   // Lines in proportion to a text larger or smaller than 8 pt.
   const auto put_pen = [&] {
     if (drawing.line_scale == 1) return;
@@ -347,8 +418,9 @@ void write_transitions(output_stream* out, const picture_drawing& drawing,
 }  // namespace
 
 void write_dot_graph(output_stream* out, const picture_drawing& drawing) {
+  const bool size_asked = drawing.params.width_mm > 0 || drawing.params.height_mm > 0;
   const point_frame frame = {drawing.frame.lower_left.x, drawing.frame.lower_left.y,
-                             drawing.frame.line_scale * arrow_length_mm};
+                             drawing.frame.line_scale * arrow_length_mm, size_asked};
   write_opening(out, drawing.frame, frame);
   for_each_node_batch(
       drawing, [out, &drawing, frame](std::int32_t first, std::int32_t count,

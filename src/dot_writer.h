@@ -9,16 +9,19 @@
 // Graphviz draws an edge's arrowhead backwards from the end point of `pos`'s
 // `e,` part, one arrowhead long, and the spline has to stop where the
 // arrowhead begins; so each curve is cut (de Casteljau) an arrowhead's
-// length before its end. Every accepting state is a double circle whose
-// outer circle is the layout's accepting circle. Where a run is drawn, the
-// state it ends in has class "current" and a fill, every loop or edge it
-// takes class "taken", a colour and a wider pen: Graphviz copies the class
-// into the SVG it writes. Labels are DOT strings: `\` and `"` are
-// escaped, control bytes and 127 written in caret notation (^A, ^?), and
-// 0x80 to 0x9F as ^^80 to ^^9f; every other byte is written as it is and
-// read as Latin-1 (a single byte above 127 is never UTF-8, and in a label
-// every symbol stands alone). A DOT file is always complete:
-// drawing.params.standalone changes nothing.
+// length before its end. Where a size is asked, each spline is written in
+// pieces, cut where the curve turns in x or y and halved where a control
+// point still strays, because Graphviz takes every control point into the
+// graph's box: so what it draws keeps to the size asked. Every accepting
+// state is a double circle whose outer circle is the layout's accepting
+// circle. Where a run is drawn, the state it ends in has class "current"
+// and a fill, every loop or edge it takes class "taken", a colour and a
+// wider pen: Graphviz copies the class into the SVG it writes. Labels are
+// DOT strings: `\` and `"` are escaped, control bytes and 127 written in
+// caret notation (^A, ^?), and 0x80 to 0x9F as ^^80 to ^^9f; every other
+// byte is written as it is and read as Latin-1 (a single byte above 127 is
+// never UTF-8, and in a label every symbol stands alone). A DOT file is
+// always complete: drawing.params.standalone changes nothing.
 //
 // Where the drawing is routed (drawing.h) the edges carry only their
 // label: Graphviz routes them, and the text stays short enough to write at

@@ -25,12 +25,22 @@ layout_point bezier_tangent(const layout_curve& c, double t) {
   return times(1 / std::sqrt(v.x * v.x + v.y * v.y), v);
 }
 
-layout_curve bezier_before(const layout_curve& c, double t) {
+void bezier_split(const layout_curve& c, double t, layout_curve* before, layout_curve* after) {
   const layout_point ab = lerp(c.from, c.control1, t);
   const layout_point bc = lerp(c.control1, c.control2, t);
   const layout_point cd = lerp(c.control2, c.to, t);
   const layout_point abc = lerp(ab, bc, t);
-  return {c.from, ab, abc, lerp(abc, lerp(bc, cd, t), t)};
+  const layout_point bcd = lerp(bc, cd, t);
+  const layout_point middle = lerp(abc, bcd, t);
+  *before = {c.from, ab, abc, middle};
+  *after = {middle, bcd, cd, c.to};
+}
+
+layout_curve bezier_before(const layout_curve& c, double t) {
+  layout_curve before;
+  layout_curve after;
+  bezier_split(c, t, &before, &after);
+  return before;
 }
 
 int bezier_extremes(const layout_curve& c, bool vertical, double t[2]) {

@@ -67,7 +67,11 @@ layout_point bezier_point(const layout_curve& c, double t);
 // REQUIRES: the derivative at t is not zero
 layout_point bezier_tangent(const layout_curve& c, double t);
 
-// The part of the curve from parameter 0 to t (de Casteljau).
+// The parts of the curve from parameter 0 to t and from t to 1 (de
+// Casteljau).
+void bezier_split(const layout_curve& c, double t, layout_curve* before, layout_curve* after);
+
+// The part of the curve from parameter 0 to t.
 layout_curve bezier_before(const layout_curve& c, double t);
 
 // The parameters in (0, 1) where the curve's x (or, with `vertical`, y)

@@ -569,6 +569,52 @@ TEST(GraphvizRouted, RoutedEdgesRenderSilently) {
   }
 }
 
+// What Graphviz draws of a graph laid out for a size keeps to that size:
+// its box, which takes in every control point and a node as wide as its
+// label, lies within what was asked, unless the tool says that the picture
+// needs more room. Graphviz rounds a node's width to whole points, which
+// may add a quarter of a point on each side.
+TEST(GraphvizSizes, GraphvizBoxKeepsToTheSizeAsked) {
+  REQUIRE_GRAPHVIZ();
+  struct sized_picture {
+    std::vector<std::string> args;
+    double width_mm;  // 0 where none is asked
+    double height_mm;
+  };
+  const sized_picture pictures[] = {
+      {{"--width=3in", "6", "3"}, 76.2, 0}, {{"--width=3in", "2"}, 76.2, 0},
+      {{"--height=3cm", "2"}, 0, 30},       {{"--width=80mm", "7"}, 80, 0},
+      {{"--height=6cm", "7"}, 0, 60},       {{"--height=6cm", "12"}, 0, 60},
+      {{"--width=50mm", "5", "10"}, 50, 0}, {{"--width=10cm", "--height=5cm", "9", "3"}, 100, 50},
+      {{"--width=8cm", "16"}, 80, 0},       {{"--height=6cm", "--font-size=11", "7"}, 0, 60},
+  };
+  const std::string directory = make_temporary_directory();
+  for (const sized_picture& picture : pictures) {
+    SCOPED_TRACE(picture_name(picture.args));
+    std::vector<std::string> args = {"--format=dot"};
+    args.insert(args.end(), picture.args.begin(), picture.args.end());
+    const run_outcome run = run_moddfa_binary(args, (directory + "/graph.dot").c_str());
+    ASSERT_EQ(run.status, 0);
+    Render(directory, {"neato", "-n2", "-Tjson", "graph.dot", "-o", "graph.json"});
+    const json_value graph = json_reader(read_file(directory + "/graph.json")).read();
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    double top = 0;
+    ASSERT_EQ(
+        std::sscanf(graph["bb"].text.c_str(), "%lf,%lf,%lf,%lf", &left, &bottom, &right, &top), 4);
+    if (run.err.find("more than the") != std::string::npos) continue;
+    const double mm_per_point = 25.4 / 72;
+    const double rounding_mm = 0.5 * mm_per_point;
+    if (picture.width_mm > 0) {
+      EXPECT_LE((right - left) * mm_per_point, picture.width_mm + rounding_mm);
+    }
+    if (picture.height_mm > 0) {
+      EXPECT_LE((top - bottom) * mm_per_point, picture.height_mm + rounding_mm);
+    }
+  }
+}
+
 // A picture of the tables: base, n, the height asked (0 for none) and
 // the font size (0 for the default).
 struct table_picture {
