@@ -1,7 +1,7 @@
 #include "markdown_writer.h"
 
 #include "output_stream.h"
-#include "svg_writer.h"
+#include "svg_symbols.h"
 #include "transition_table.h"
 
 namespace {

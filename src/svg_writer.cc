@@ -15,8 +15,13 @@
 #include "picture_drawing.h"
 #include "residue_automaton.h"
 #include "shown_bytes.h"
+#include "svg_symbols.h"
 
 namespace {
+
+using svg_symbols::append_label;
+using svg_symbols::longest_label_text;
+using svg_symbols::symbol_text;
 
 // User units per millimetre: the viewBox counts hundredths.
 constexpr double units_per_mm = 100;
@@ -38,70 +43,6 @@ constexpr double baseline_drop_em = 0.33;
 // notch's depth as fractions of its length.
 constexpr double arrowhead_half_width = 0.375;
 constexpr double arrowhead_notch = 0.75;
-
-// The XML text of one symbol byte.
-using symbol_text = byte_text<8>;
-
-constexpr void make_symbol_text(symbol_text* symbol, unsigned char c) {
-  if (is_caret_byte(c)) {
-    symbol->text[0] = '^';
-    symbol->text[1] = static_cast<char>(caret_letter(c));
-    symbol->length = 2;
-    return;
-  }
-  if (is_latin1_control_byte(c)) {
-    // As U+0080 to U+009F they would draw as nothing or as the character
-    // beside them.
-    const char text[] = {'^', '^', high_hex_digit(c), low_hex_digit(c)};
-    return append_to(symbol, std::string_view(text, sizeof(text)));
-  }
-  switch (c) {
-    case '&':
-      append_to(symbol, "&amp;");
-      break;
-    case '<':
-      append_to(symbol, "&lt;");
-      break;
-    case '>':
-      append_to(symbol, "&gt;");
-      break;
-    case '"':
-      append_to(symbol, "&quot;");
-      break;
-    case '\'':
-      append_to(symbol, "&apos;");
-      break;
-    case ' ':
-      // U+2423 OPEN BOX: SVG text would drop or merge a plain space.
-      append_to(symbol, "\xE2\x90\xA3");
-      break;
-    default:
-      if (c < 128) {
-        symbol->text[symbol->length++] = static_cast<char>(c);
-      } else {
-        // The Latin-1 character in UTF-8.
-        symbol->text[symbol->length++] = static_cast<char>(0xC0 | (c >> 6));
-        symbol->text[symbol->length++] = static_cast<char>(0x80 | (c & 0x3F));
-      }
-      break;
-  }
-}
-
-constexpr std::array<symbol_text, 256> symbol_texts = make_byte_texts<8>(make_symbol_text);
-
-constexpr std::size_t longest_label_text() { return ::longest_label_text(symbol_texts); }
-
-// One byte escaped; stores sizeof(symbol_text::text) bytes.
-inline char* append_symbol(char* p, char c) {
-  return append_byte_text(p, symbol_texts[static_cast<unsigned char>(c)]);
-}
-
-// The label's bytes escaped: its separators, commas, are their own text.
-static_assert(symbol_texts[','].length == 1 && symbol_texts[','].text[0] == ',');
-char* append_label(char* p, std::string_view label) {
-  for (const char c : label) p = append_symbol(p, c);
-  return p;
-}
 
 // The most bytes one number takes with its stores: a sign or separator and
 // up to 20 digits.
@@ -503,8 +444,3 @@ picture_notes svg_picture_notes(const picture_drawing& drawing) {
 char* append_svg_coordinate(char* p, std::int64_t value) { return append_integer(p, value); }
 
 char* append_svg_step(char* p, std::int64_t value) { return append_step(p, value); }
-
-std::string_view svg_symbol_text(char c) {
-  const symbol_text& symbol = symbol_texts[static_cast<unsigned char>(c)];
-  return {symbol.text, symbol.length};
-}

@@ -59,8 +59,4 @@ inline constexpr std::size_t svg_number_room = 24;
 char* append_svg_coordinate(char* p, std::int64_t value);
 char* append_svg_step(char* p, std::int64_t value);
 
-// The XML text (UTF-8) that shows symbol byte c as the labels show it, for
-// the other writers whose text is read as HTML.
-std::string_view svg_symbol_text(char c);
-
 #endif  // MODDFA_SVG_WRITER_H_
