@@ -3,10 +3,12 @@
 // layout and the writers share (a curve's points, tangents, parts and
 // extremes; distances and crossings of points, segments and boxes).
 // Distances come squared where the callers compare them, which saves the
-// roots in the label search's inner loops.
+// roots in the label search's inner loops; those it calls millions of times
+// a layout are defined here, to be inlined there.
 #ifndef MODDFA_GEOMETRY_H_
 #define MODDFA_GEOMETRY_H_
 
+#include <algorithm>
 #include <cmath>
 
 // Millimetres, x to the right and y upward, in the picture's own frame.
@@ -80,19 +82,68 @@ layout_curve bezier_before(const layout_curve& c, double t);
 int bezier_extremes(const layout_curve& c, bool vertical, double t[2]);
 
 // The squared distance from p to the box (0 inside it).
-double point_box_distance2(layout_point p, const layout_box& box);
+inline double point_box_distance2(layout_point p, const layout_box& box) {
+  const double dx = std::max(std::fabs(p.x - box.centre.x) - box.half_width, 0.0);
+  const double dy = std::max(std::fabs(p.y - box.centre.y) - box.half_height, 0.0);
+  return dx * dx + dy * dy;
+}
 
 // The squared distance from p to segment ab.
 double point_segment_distance2(layout_point p, layout_point a, layout_point b);
 
 // Whether segment ab meets the box.
-bool segment_meets_box(layout_point a, layout_point b, const layout_box& box);
+// They meet unless the x axis, the y axis or the segment's normal
+// separates them.
+inline bool segment_meets_box(layout_point a, layout_point b, const layout_box& box) {
+  const double ax = a.x - box.centre.x;
+  const double ay = a.y - box.centre.y;
+  const double bx = b.x - box.centre.x;
+  const double by = b.y - box.centre.y;
+  if (std::max(ax, bx) < -box.half_width || std::min(ax, bx) > box.half_width ||
+      std::max(ay, by) < -box.half_height || std::min(ay, by) > box.half_height) {
+    return false;
+  }
+  const double nx = ay - by;
+  const double ny = bx - ax;
+  return std::fabs(nx * ax + ny * ay) <=
+         box.half_width * std::fabs(nx) + box.half_height * std::fabs(ny);
+}
 
 // The squared distance between segment ab and the box (0 where they meet).
-double segment_box_distance2(layout_point a, layout_point b, const layout_box& box);
+// Apart, a segment and a box are nearest at an end of the segment, or
+// between the segment and the corner that reaches furthest toward its line
+// where that corner's foot lies on the segment.
+inline double segment_box_distance2(layout_point a, layout_point b, const layout_box& box) {
+  if (segment_meets_box(a, b, box)) return 0;
+  const double best = std::min(point_box_distance2(a, box), point_box_distance2(b, box));
+  const double ax = a.x - box.centre.x;
+  const double ay = a.y - box.centre.y;
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  if (length2 == 0) return best;
+  // The line is n . p = n . a with n = (-dy, dx); the box centre sits at
+  // signed offset -line from it.
+  const double line = dx * ay - dy * ax;
+  const double toward = line > 0 ? 1 : -1;
+  const double corner_x = toward * (dy < 0 ? box.half_width : -box.half_width);
+  const double corner_y = toward * (dx > 0 ? box.half_height : -box.half_height);
+  const double t = ((corner_x - ax) * dx + (corner_y - ay) * dy) / length2;
+  if (t <= 0 || t >= 1) return best;
+  const double gap =
+      std::fabs(line) - (box.half_width * std::fabs(dy) + box.half_height * std::fabs(dx));
+  // Where the line crosses the box, the segment ends short of it.
+  if (gap <= 0) return best;
+  return std::min(best, gap * gap / length2);
+}
 
 // Whether segment ab's bounds come within `reach` of the box.
-bool segment_near_box(layout_point a, layout_point b, const layout_box& box, double reach);
+inline bool segment_near_box(layout_point a, layout_point b, const layout_box& box, double reach) {
+  return std::max(a.x, b.x) >= box.centre.x - box.half_width - reach &&
+         std::min(a.x, b.x) <= box.centre.x + box.half_width + reach &&
+         std::max(a.y, b.y) >= box.centre.y - box.half_height - reach &&
+         std::min(a.y, b.y) <= box.centre.y + box.half_height + reach;
+}
 
 // Whether segments ab and cd cross (properly: touching ends do not count).
 bool segments_cross(layout_point a, layout_point b, layout_point c, layout_point d);
@@ -102,6 +153,12 @@ double box_gap(const layout_box& a, const layout_box& b);
 
 // The squared gap between the bounds from low to high and the box: no
 // more than the squared distance of anything inside them.
-double bounds_box_gap2(layout_point low, layout_point high, const layout_box& box);
+inline double bounds_box_gap2(layout_point low, layout_point high, const layout_box& box) {
+  const double gap_x = std::max(
+      {low.x - (box.centre.x + box.half_width), (box.centre.x - box.half_width) - high.x, 0.0});
+  const double gap_y = std::max(
+      {low.y - (box.centre.y + box.half_height), (box.centre.y - box.half_height) - high.y, 0.0});
+  return gap_x * gap_x + gap_y * gap_y;
+}
 
 #endif  // MODDFA_GEOMETRY_H_
