@@ -33,8 +33,7 @@ constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;  // the width aimed at
 constexpr double start_length_mm = 6;
 constexpr double wrap_width_mm = 24;
-// The most loops and edges whose ends are spread apart (end_spreading.h).
-constexpr std::int64_t max_spread_edges = 64;
+constexpr std::int64_t max_spread_edges = 64;  // whose ends spread (end_spreading.h)
 // Neighbouring states' distance in a series of pictures at the default size.
 constexpr double series_distance_mm = 28;  // long labels break into lines about this wide
 // A loop's reach (see picture_layout::loop_reach) in pictures of a size
@@ -120,14 +119,10 @@ void bound_by_circle(const residue_automaton& automaton, picture_layout* layout)
   layout->upper_right = {centre.x + radius, centre.y + radius};
 }
 
-}  // namespace
-
-namespace {
-
-picture_layout laid_out_picture(const run_parameters& params, const residue_automaton& automaton) {
+// The layout before any node is placed: the states' sizes and marks.
+picture_layout unplaced_layout(const run_parameters& params, const residue_automaton& automaton) {
   picture_layout layout;
-  const std::int32_t n = params.coset_size;
-  layout.coset_size = n;
+  layout.coset_size = params.coset_size;
   layout.base = params.base;
   layout.given = automaton.rows;
   layout.node_radius = node_radius_mm;
@@ -148,264 +143,325 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   layout.zero_alone = only_zero_accepts(params.accepting);
   layout.placed = true;
   layout.labels_clear = true;  // none to place
-  if (n == 0) return layout;
-  layout.inverse_coset_size = 1.0 / n;
-  place_nodes(preferred_unit, &layout);
-  const bool sized = params.width_mm > 0 || params.height_mm > 0;
-  // Pictures of a size asked have smaller loops, which leave the circle
-  // more of the room.
-  if (sized) layout.loop_reach = compact_loop_reach_mm;
-  // What is not asked is unbounded.
-  double width = infinity;
-  double height = infinity;
-  if (params.width_mm > 0) width = params.width_mm;
-  if (params.height_mm > 0) height = params.height_mm;
-  const double smallest = least_unit(layout);
-  if (transition_count(automaton) > max_searched_edges) {
-    layout.placed = false;
-    bound_by_circle(automaton, &layout);
-    // Up to grid_coset_size states keep to an article's line by default,
-    // as the searched pictures do.
-    if (!sized && n <= grid_coset_size) width = max_width_mm;
-    if (width < infinity || height < infinity) {
-      // The box is the circle widened on every side by a fixed reach.
-      const layout_point size = {layout.upper_right.x - layout.lower_left.x,
-                                 layout.upper_right.y - layout.lower_left.y};
-      const double fitting = std::min({preferred_unit, layout.unit - (size.x - width) / 120,
-                                       layout.unit - (size.y - height) / 120});
-      place_nodes(std::max(smallest, fitting), &layout);
-      bound_by_circle(automaton, &layout);
-    }
-    return layout;
+  return layout;
+}
+
+// A picture too large for the search, laid out row by row, at the unit that
+// fits its box (by default an article's line, up to grid_coset_size states).
+void fit_rows(const residue_automaton& automaton, bool sized, double width, double height,
+              double smallest, picture_layout* layout) {
+  layout->placed = false;
+  bound_by_circle(automaton, layout);
+  if (!sized && layout->coset_size <= grid_coset_size) width = max_width_mm;
+  if (width < infinity || height < infinity) {
+    // The box is the circle widened on every side by a fixed reach.
+    const layout_point size = {layout->upper_right.x - layout->lower_left.x,
+                               layout->upper_right.y - layout->lower_left.y};
+    const double fitting = std::min({preferred_unit, layout->unit - (size.x - width) / 120,
+                                     layout->unit - (size.y - height) / 120});
+    place_nodes(std::max(smallest, fitting), layout);
+    bound_by_circle(automaton, layout);
   }
-  const auto fits = [&](const picture_layout& l, double w, double h) {
-    return l.upper_right.x - l.lower_left.x <= w + 1e-9 &&
-           l.upper_right.y - l.lower_left.y <= h + 1e-9;
-  };
-  // Tries are ranked: labels off nodes and each other, then fitting what is
-  // asked (an article's line by default), then readable, then with no two
-  // labels that read as one, then fewer labels astray, then less beyond the
-  // size asked. The first of equals is kept.
-  const double fit_width = sized ? width : max_width_mm;
-  // Among pictures that are not yet done, those within the width aimed at
-  // (which an article's line holds with the space after the picture).
-  const double rank_width = sized ? width : max_width_mm;
-  const auto rank_of = [&](const picture_layout& l) {
-    const double overflow = std::max({0.0, l.upper_right.x - l.lower_left.x - rank_width,
-                                      l.upper_right.y - l.lower_left.y - height});
-    return std::tuple{l.hard_rules_hold, fits(l, rank_width, height),
-                      l.labels_clear,    labels_as_one(l.edges) == 0,
-                      -l.labels_astray,  -overflow};
-  };
+}
+
+// What the tries of a searched layout share.
+struct layout_tries {
+  const residue_automaton* automaton = nullptr;
+  picture_layout layout;  // the try at hand
   picture_layout best;
-  bool have_best = false;
-  const auto consider = [&](const picture_layout& l) {
-    if (!have_best || rank_of(l) > rank_of(best)) {
-      best = l;
-      have_best = true;
-    }
-  };
-  const auto done = [&] { return have_best && best.labels_clear && fits(best, fit_width, height); };
-  // The largest unit that fits, as the rows draw the picture; no larger
-  // than what makes a picture readable (more where a size is asked, which
-  // dense pictures need), and never so small that nodes crowd.
-  const double aim_width = sized ? width : max_width_mm;
-  const double largest = largest_unit(n, sized);
-  const auto fitting_unit = [&](double w, double h, double wrap_mm = 0) {
-    picture_layout probe = layout;
-    place_nodes(largest, &probe);
-    const double unit = unit_for(probe, row_box_size(automaton, probe, wrap_mm), w, h);
-    return std::max(smallest, std::min(largest, unit));
-  };
-  const double ceiling = fitting_unit(aim_width, height);
+  bool have_best = false, sized = false;
+  double width = infinity, height = infinity;  // asked, or infinite
+  double aim_width = 0;                        // the width asked, or an article's line
+  double smallest = 0;                         // the least unit at which nodes keep apart
+  double largest = 0;                          // largest_unit
+  double ceiling = 0;                          // the largest unit that fits what is aimed at
   whole_options options;
-  long used_work = 0;  // by the first tries
-  // The lines' ends are spread apart around the states until a try finds
-  // the labels no room; the tries after it keep them where the rules put
-  // them, with all their work for the labels. Denser pictures than the
-  // tables' never keep the ends apart and their labels too: their search
-  // keeps all its work for the labels from the start.
-  bool spread = transition_count(automaton) <= max_spread_edges;
-  const auto lay_out = [&](whole_options how) {
-    how.spread_ends = spread;
-    const long work = lay_out_whole(automaton, how, &layout);
-    consider(layout);
-    if (!layout.labels_clear) spread = false;
-    return work;
-  };
-  const auto attempt = [&](double unit, const whole_options& how) {
-    place_nodes(unit, &layout);
-    used_work += lay_out(how);
-  };
-  // The tries after the first share what is left of a fixed amount of work
-  // (places checked and segments looked at, as the search counts it, and
-  // in these tries the grid cells looked at too), so that the hardest take
-  // some 100 to 170 ms; once it is spent, only the tries that keep
-  // labels off states and each other run, without repairs.
-  long spare_work = repair_work;
-  const auto share_what_is_left = [&] { spare_work = std::max(0L, layout_work - used_work); };
-  const auto extra_attempt = [&](double unit, whole_options how) {
-    how.repair_budget = std::min(how.repair_budget, std::max(0L, spare_work));
-    how.cell_cost = 1;
-    place_nodes(unit, &layout);
-    spare_work -= lay_out(how);
-  };
-  const auto size_of = [](const picture_layout& l) {
-    return layout_point{l.upper_right.x - l.lower_left.x, l.upper_right.y - l.lower_left.y};
-  };
-  // Tries at `unit`, and where the labels push the picture past what is
-  // aimed at, at a unit smaller by the excess, up to twice.
-  const auto fitted_attempt = [&](double unit, const whole_options& how) {
-    for (int round = 0; round < 3 && spare_work > 0; ++round) {
-      extra_attempt(unit, how);
-      if (fits(layout, aim_width, height) || unit <= smallest) break;
-      unit = std::max(smallest,
-                      std::min(unit, unit_for(layout, size_of(layout), aim_width, height)) - 0.005);
-    }
-  };
-  if (n <= 3) {
-    // One to three states need no more room than their labels: the
-    // neighbours' chord holds the nodes and the widest label between them.
-    double widest = 0;
-    for (const std::string& label : automaton.labels) {
-      widest = std::max(widest, 2 * label_half_width(label));
-    }
-    picture_layout probe = layout;
-    place_nodes(1, &probe);
-    const double chord = n == 1 ? 1
-                                : std::hypot(node_centre(probe, 1).x - node_centre(probe, 0).x,
-                                             node_centre(probe, 1).y - node_centre(probe, 0).y);
-    // Three states are the first of a series, on its scale.
-    const double needed = std::max(layout.accepting_radius + layout.node_radius + widest + 4,
-                                   n == 3 && !sized ? series_distance_mm : 0.0);
-    // (A single state's place does not matter: it keeps the usual one.)
-    double unit = n == 1 ? preferred_unit : std::max(smallest, std::min(ceiling, needed / chord));
-    attempt(unit, options);
-    // Where labels read as one, the picture grows to set them apart.
-    while ((!done() || labels_as_one(best.edges) > 0) && unit < ceiling) {
-      unit = std::min(ceiling, 1.25 * unit);
-      options.repair_budget = repair_work / 4;
-      extra_attempt(unit, options);
-    }
-  } else if (!sized) {
-    // A series keeps one scale, neighbouring states series_distance_mm
-    // apart, where that is smaller than the line allows and the labels find
-    // room there (or a step or two larger).
-    picture_layout probe = layout;
-    place_nodes(1, &probe);
-    const double chord = std::hypot(node_centre(probe, 1).x - node_centre(probe, 0).x,
-                                    node_centre(probe, 1).y - node_centre(probe, 0).y);
-    double unit = std::max(smallest, series_distance_mm / chord);
-    if (unit < layout.unit) {
-      whole_options series = options;
-      series.repair_budget = repair_work / 4;
-      for (int round = 0; round < 3 && !done() && unit < preferred_unit; ++round) {
-        attempt(unit, series);
-        unit = std::min(preferred_unit, 1.25 * unit);
-      }
-      if (done()) return best;
-      place_nodes(preferred_unit, &layout);
-    }
-    // Shrink the unit until the picture fits the text width, as far as the
-    // nodes allow; a smaller unit may cost the labels their places.
-    for (int round = 0; round < 4; ++round) {
-      used_work += lay_out(options);
-      const double w = layout.upper_right.x - layout.lower_left.x;
-      if (done() || w <= max_width_mm || layout.unit <= smallest || round == 3) break;
-      const double span_per_unit = node_span_per_unit(layout).x;
-      if (span_per_unit <= 0) break;
-      place_nodes(std::max(smallest, layout.unit - (w - max_width_mm + 0.5) / span_per_unit),
-                  &layout);
-    }
-    if (done()) return best;
-    share_what_is_left();
-    // Dense pictures get all the line's width, at first with a short search:
-    // the slimmer margins below are likelier to find a solution.
-    if (ceiling > 1.01 * best.unit) {
-      options.repair_budget = repair_work / 10;
-      fitted_attempt(ceiling, options);
-    }
-  } else {
-    attempt(ceiling, options);
-    share_what_is_left();
-    if (!fits(layout, width, height) && ceiling > smallest) {
-      fitted_attempt(std::max(smallest, unit_for(layout, size_of(layout), width, height) - 0.005),
-                     options);
-    }
+  long used_work = 0;             // by the first tries
+  long spare_work = repair_work;  // for the others (share_what_is_left)
+  bool spread = true;             // ends spread apart, till labels stray (not past 64 edges)
+};
+
+bool fits(const picture_layout& l, double w, double h) {
+  return l.upper_right.x - l.lower_left.x <= w + 1e-9 &&
+         l.upper_right.y - l.lower_left.y <= h + 1e-9;
+}
+
+layout_point size_of(const picture_layout& l) {
+  return layout_point{l.upper_right.x - l.lower_left.x, l.upper_right.y - l.lower_left.y};
+}
+
+// Tries rank by labels off nodes and each other, fitting the aim, readable,
+// no labels that read as one, fewer astray, less beyond; first of equals stays.
+auto rank_of(const layout_tries& t, const picture_layout& l) {
+  const double overflow = std::max({0.0, l.upper_right.x - l.lower_left.x - t.aim_width,
+                                    l.upper_right.y - l.lower_left.y - t.height});
+  return std::tuple{l.hard_rules_hold, fits(l, t.aim_width, t.height),
+                    l.labels_clear,    labels_as_one(l.edges) == 0,
+                    -l.labels_astray,  -overflow};
+}
+
+void consider(layout_tries* t) {
+  if (!t->have_best || rank_of(*t, t->layout) > rank_of(*t, t->best)) {
+    t->best = t->layout;
+    t->have_best = true;
   }
-  if (done()) return best;
-  // Slimmer margins leave more places, and repairs start however many
-  // labels have none at first.
-  options.margins = slim_margins;
-  options.repair_always = true;
-  options.repair_budget = repair_work;
-  fitted_attempt(best.unit, options);
-  if (done()) return best;
-  // Two other styles, with work of their own, for pictures with few labels
-  // astray (denser ones are beyond any): where a height is asked, the
-  // loops on top of the circle and at its bottom tilted off the vertical,
-  // which gives the circle the height they took (worth it up to a quarter
-  // of the labels astray, as they cost much height); then reverse pairs
-  // bulging further apart, and one-way edges bent further in, which leaves
-  // room at the crossings in the middle (worth it for a handful).
+}
+
+bool done(const layout_tries& t) {
+  return t.have_best && t.best.labels_clear && fits(t.best, t.aim_width, t.height);
+}
+
+// The largest unit that fits as the rows draw the picture, within bounds.
+double fitting_unit(const layout_tries& t, double w, double h, double wrap_mm = 0) {
+  picture_layout probe = t.layout;
+  place_nodes(t.largest, &probe);
+  const double unit = unit_for(probe, row_box_size(*t.automaton, probe, wrap_mm), w, h);
+  return std::max(t.smallest, std::min(t.largest, unit));
+}
+
+// Lays the try at hand out whole and considers it; returns the work done.
+long lay_out(layout_tries* t, whole_options how) {
+  how.spread_ends = t->spread;
+  const long work = lay_out_whole(*t->automaton, how, &t->layout);
+  consider(t);
+  if (!t->layout.labels_clear) t->spread = false;
+  return work;
+}
+
+void attempt(layout_tries* t, double unit, const whole_options& how) {
+  place_nodes(unit, &t->layout);
+  t->used_work += lay_out(t, how);
+}
+
+// The tries after the first share what is left of a fixed amount of work
+// (places checked and segments looked at, as the search counts it, and in
+// these tries the grid cells too); once it is spent, they run without repairs.
+void share_what_is_left(layout_tries* t) {
+  t->spare_work = std::max(0L, layout_work - t->used_work);
+}
+
+void extra_attempt(layout_tries* t, double unit, whole_options how) {
+  how.repair_budget = std::min(how.repair_budget, std::max(0L, t->spare_work));
+  how.cell_cost = 1;
+  place_nodes(unit, &t->layout);
+  t->spare_work -= lay_out(t, how);
+}
+
+// Tries at `unit`, then up to twice smaller by what labels push past the aim.
+void fitted_attempt(layout_tries* t, double unit, const whole_options& how) {
+  for (int round = 0; round < 3 && t->spare_work > 0; ++round) {
+    extra_attempt(t, unit, how);
+    if (fits(t->layout, t->aim_width, t->height) || unit <= t->smallest) break;
+    unit = std::max(
+        t->smallest,
+        std::min(unit, unit_for(t->layout, size_of(t->layout), t->aim_width, t->height)) - 0.005);
+  }
+}
+
+// The distance of states 0 and 1 at unit 1.
+double neighbours_chord(const picture_layout& layout) {
+  picture_layout probe = layout;
+  place_nodes(1, &probe);
+  return std::hypot(node_centre(probe, 1).x - node_centre(probe, 0).x,
+                    node_centre(probe, 1).y - node_centre(probe, 0).y);
+}
+
+// One to three states: the neighbours' chord holds the nodes and the widest label.
+void try_few_states(layout_tries* t) {
+  const std::int32_t n = t->layout.coset_size;
+  double widest = 0;
+  for (const std::string& label : t->automaton->labels) {
+    widest = std::max(widest, 2 * label_half_width(label));
+  }
+  const double chord = n == 1 ? 1 : neighbours_chord(t->layout);
+  // Three states are the first of a series, on its scale.
+  const double needed = std::max(t->layout.accepting_radius + t->layout.node_radius + widest + 4,
+                                 n == 3 && !t->sized ? series_distance_mm : 0.0);
+  // (A single state's place does not matter: it keeps the usual one.)
+  double unit =
+      n == 1 ? preferred_unit : std::max(t->smallest, std::min(t->ceiling, needed / chord));
+  attempt(t, unit, t->options);
+  // Where labels read as one, the picture grows to set them apart.
+  while ((!done(*t) || labels_as_one(t->best.edges) > 0) && unit < t->ceiling) {
+    unit = std::min(t->ceiling, 1.25 * unit);
+    t->options.repair_budget = repair_work / 4;
+    extra_attempt(t, unit, t->options);
+  }
+}
+
+// A series keeps one scale, neighbouring states series_distance_mm apart,
+// where the line allows it and labels find room (or a step or two larger).
+bool try_series_scale(layout_tries* t) {
+  double unit = std::max(t->smallest, series_distance_mm / neighbours_chord(t->layout));
+  if (unit >= t->layout.unit) return false;
+  whole_options series = t->options;
+  series.repair_budget = repair_work / 4;
+  for (int round = 0; round < 3 && !done(*t) && unit < preferred_unit; ++round) {
+    attempt(t, unit, series);
+    unit = std::min(preferred_unit, 1.25 * unit);
+  }
+  if (done(*t)) return true;
+  place_nodes(preferred_unit, &t->layout);
+  return false;
+}
+
+// Shrinks the unit until the picture fits the line, as far as nodes allow.
+void shrink_to_line(layout_tries* t) {
+  picture_layout& layout = t->layout;
+  for (int round = 0; round < 4; ++round) {
+    t->used_work += lay_out(t, t->options);
+    const double w = layout.upper_right.x - layout.lower_left.x;
+    if (done(*t) || w <= max_width_mm || layout.unit <= t->smallest || round == 3) break;
+    const double span_per_unit = node_span_per_unit(layout).x;
+    if (span_per_unit <= 0) break;
+    place_nodes(std::max(t->smallest, layout.unit - (w - max_width_mm + 0.5) / span_per_unit),
+                &layout);
+  }
+}
+
+// Dense pictures get all the line's width, with a short search first.
+void widen_dense(layout_tries* t) {
+  if (t->ceiling <= 1.01 * t->best.unit) return;
+  t->options.repair_budget = repair_work / 10;
+  fitted_attempt(t, t->ceiling, t->options);
+}
+
+// A size asked: the unit that fits it, then one smaller by what labels add.
+void try_size_asked(layout_tries* t) {
+  attempt(t, t->ceiling, t->options);
+  share_what_is_left(t);
+  if (!fits(t->layout, t->width, t->height) && t->ceiling > t->smallest) {
+    fitted_attempt(
+        t,
+        std::max(t->smallest, unit_for(t->layout, size_of(t->layout), t->width, t->height) - 0.005),
+        t->options);
+  }
+}
+
+// Slimmer margins leave more places; repairs start however many labels lack one.
+void try_slim_margins(layout_tries* t) {
+  t->options.margins = slim_margins;
+  t->options.repair_always = true;
+  t->options.repair_budget = repair_work;
+  fitted_attempt(t, t->best.unit, t->options);
+}
+
+// Two other styles, with work of their own, for few labels astray: with a
+// height asked, the loops atop and below the circle tilted, giving it their
+// height (for up to a quarter astray); then reverse pairs bulging further
+// apart and one-way edges bent further in, for room at the crossings (for a
+// handful). Returns whether that is done.
+bool try_other_styles(layout_tries* t) {
   const auto astray_at_most = [&](std::int64_t share) {
-    return share * best.labels_astray <= static_cast<std::int64_t>(best.edges.size());
+    return share * t->best.labels_astray <= static_cast<std::int64_t>(t->best.edges.size());
   };
   constexpr std::int32_t handful = 5;
-  const long work_left = spare_work;
-  spare_work = style_work;
+  const long work_left = t->spare_work;
+  t->spare_work = style_work;
   // The wider bends keep the tilt where it was tried.
-  whole_options styled = options;
-  if (height < infinity && astray_at_most(4)) {
+  whole_options styled = t->options;
+  if (t->height < infinity && astray_at_most(4)) {
     styled.loop_tilt = 45;
     // The first round, without repairs, only finds the unit that fits.
     whole_options sizing = styled;
     sizing.repair_budget = 0;
-    double unit = best.unit;
-    for (int round = 0; round < 4 && !done() && spare_work > 0; ++round) {
-      extra_attempt(unit, round == 0 ? sizing : styled);
-      const double next = std::max(
-          smallest, std::min(largest, unit_for(layout, size_of(layout), width, height) - 0.005));
-      if (fits(layout, width, height) && std::fabs(next - unit) < 0.01) break;
+    double unit = t->best.unit;
+    for (int round = 0; round < 4 && !done(*t) && t->spare_work > 0; ++round) {
+      extra_attempt(t, unit, round == 0 ? sizing : styled);
+      const double next =
+          std::max(t->smallest,
+                   std::min(t->largest,
+                            unit_for(t->layout, size_of(t->layout), t->width, t->height) - 0.005));
+      if (fits(t->layout, t->width, t->height) && std::fabs(next - unit) < 0.01) break;
       unit = next;
     }
-    if (done()) return best;
+    if (done(*t)) return true;
   }
   for (const double one_way_turn : {25.0, 15.0}) {
-    if (best.labels_astray > handful) break;
+    if (t->best.labels_astray > handful) break;
     styled.pair_turn = 25;
     styled.one_way_turn = one_way_turn;
-    fitted_attempt(best.unit, styled);
-    if (done()) return best;
+    fitted_attempt(t, t->best.unit, styled);
+    if (done(*t)) return true;
   }
-  spare_work = work_left;
-  // Long labels break onto lines.
+  t->spare_work = work_left;
+  return false;
+}
+
+// Long labels break onto lines. Returns whether that is done.
+bool try_wrapped_labels(layout_tries* t) {
   const bool long_labels = std::any_of(
-      automaton.labels.begin(), automaton.labels.end(),
+      t->automaton->labels.begin(), t->automaton->labels.end(),
       [](const std::string& label) { return 2 * label_half_width(label) > wrap_width_mm; });
-  if (long_labels) {
-    options.wrap_mm = wrap_width_mm;
-    double unit = n == 1 ? preferred_unit : fitting_unit(aim_width, height, wrap_width_mm);
-    fitted_attempt(unit, options);
-    if (done()) return best;
-    // Wrapped labels may need more room than the size asked to keep off the
-    // states and each other.
-    unit = layout.unit;
-    for (int round = 0; round < 12 && !layout.hard_rules_hold; ++round) {
-      unit *= 1.25;
-      options.repair_budget = repair_work / 20;
-      extra_attempt(unit, options);
-    }
-    if (done()) return best;
-  }
-  // Where labels still lie on nodes or each other, the picture grows.
-  double unit = best.unit;
-  for (int round = 0; round < 12 && !best.hard_rules_hold; ++round) {
+  if (!long_labels) return false;
+  t->options.wrap_mm = wrap_width_mm;
+  double unit = t->layout.coset_size == 1
+                    ? preferred_unit
+                    : fitting_unit(*t, t->aim_width, t->height, wrap_width_mm);
+  fitted_attempt(t, unit, t->options);
+  if (done(*t)) return true;
+  // Wrapped labels may need more room than asked to keep off states and labels.
+  unit = t->layout.unit;
+  for (int round = 0; round < 12 && !t->layout.hard_rules_hold; ++round) {
     unit *= 1.25;
-    options.repair_budget = repair_work / 20;
-    extra_attempt(unit, options);
+    t->options.repair_budget = repair_work / 20;
+    extra_attempt(t, unit, t->options);
   }
-  return best;
+  return done(*t);
+}
+
+// Where labels still lie on nodes or each other, the picture grows.
+void grow_for_labels(layout_tries* t) {
+  double unit = t->best.unit;
+  for (int round = 0; round < 12 && !t->best.hard_rules_hold; ++round) {
+    unit *= 1.25;
+    t->options.repair_budget = repair_work / 20;
+    extra_attempt(t, unit, t->options);
+  }
+}
+
+// The layout's whole recipe: the largest pictures row by row; the others
+// searched at the scale their case asks for (few states, a series, a size),
+// then with slim margins, other styles, wrapped labels, a larger picture.
+picture_layout laid_out_picture(const run_parameters& params, const residue_automaton& automaton) {
+  layout_tries t;
+  t.automaton = &automaton;
+  t.layout = unplaced_layout(params, automaton);
+  picture_layout& layout = t.layout;
+  const std::int32_t n = params.coset_size;
+  if (n == 0) return layout;
+  layout.inverse_coset_size = 1.0 / n;
+  place_nodes(preferred_unit, &layout);
+  t.sized = params.width_mm > 0 || params.height_mm > 0;
+  // Pictures of a size asked have smaller loops, leaving the circle room.
+  if (t.sized) layout.loop_reach = compact_loop_reach_mm;
+  if (params.width_mm > 0) t.width = params.width_mm;
+  if (params.height_mm > 0) t.height = params.height_mm;
+  t.smallest = least_unit(layout);
+  if (transition_count(automaton) > max_searched_edges) {
+    fit_rows(automaton, t.sized, t.width, t.height, t.smallest, &layout);
+    return layout;
+  }
+  t.aim_width = t.sized ? t.width : max_width_mm;
+  t.largest = largest_unit(n, t.sized);
+  t.ceiling = fitting_unit(t, t.aim_width, t.height);
+  t.spread = transition_count(automaton) <= max_spread_edges;
+  if (n <= 3) {
+    try_few_states(&t);
+  } else if (!t.sized) {
+    if (try_series_scale(&t)) return t.best;
+    shrink_to_line(&t);
+    if (done(t)) return t.best;
+    share_what_is_left(&t);
+    widen_dense(&t);
+  } else {
+    try_size_asked(&t);
+  }
+  if (done(t)) return t.best;
+  try_slim_margins(&t);
+  if (done(t) || try_other_styles(&t) || try_wrapped_labels(&t)) return t.best;
+  grow_for_labels(&t);
+  return t.best;
 }
 
 }  // namespace
