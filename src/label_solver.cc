@@ -13,6 +13,8 @@
 namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
+// The most rounds of repairs in one search.
+constexpr int repair_rounds = 50;
 
 // Whether a label at `box` keeps off other lines and nearer its own also
 // where its text is set narrower than the layout measures it (Graphviz's
@@ -388,9 +390,15 @@ bool search_labels(search_state* state, long repair_budget) {
   find_all_candidates();
   // Repairs stop after so many rounds or so much work, and do not start
   // where a quarter of the labels have no place: such pictures are beyond
-  // reading anyway (unless it is the ends spread that leave them none).
+  // reading anyway (unless it is the ends spread that leave them none). Nor
+  // where more labels have none than there are rounds: a round gives a
+  // place to a label or two, and of the pictures of up to 256 edges no
+  // search that began with 30 labels or more without one ever placed them
+  // all, while such searches took most of the densest pictures' time.
   const auto too_many_homeless = [&] {
-    return homeless(*state) > labels / 4 && !state->repair_always;
+    const std::size_t without_place = homeless(*state);
+    return (without_place > labels / 4 && !state->repair_always) ||
+           without_place > static_cast<std::size_t>(repair_rounds);
   };
   if (state->steer_ends && too_many_homeless()) {
     gather();
@@ -403,7 +411,7 @@ bool search_labels(search_state* state, long repair_budget) {
   // places, the ends are gathered again and the repairs start afresh with
   // the work left.
   const long ends_budget = state->work + repair_budget / 8;
-  for (int round = 0; round < 50 && state->work < budget; ++round) {
+  for (int round = 0; round < repair_rounds && state->work < budget; ++round) {
     if (state->steer_ends && (round == 6 || state->work >= ends_budget)) {
       gather();
       find_all_candidates();
