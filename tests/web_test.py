@@ -15,6 +15,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -208,7 +209,8 @@ class page_tests:
         return done.returncode, done.stdout, done.stderr
 
     @staticmethod
-    def argv(n, base="", alphabet="", fmt="gastex", standalone=False, width="", height=""):
+    def argv(n, base="", alphabet="", fmt="gastex", standalone=False, width="", height="", accept="",
+             minimal=False, read=""):
         """The command line the page's fields stand for, written out independently of
         the page's own code."""
         argv = ["moddfa"]
@@ -220,6 +222,12 @@ class page_tests:
             argv.append(f"--width={width}")
         if height:
             argv.append(f"--height={height}")
+        if accept:
+            argv.append(f"--accept={accept}")
+        if minimal:
+            argv.append("--minimal")
+        if read:
+            argv.append(f"--read={read}")
         operands = [] if n == "" else [n]
         if operands and (base or alphabet):
             operands.append(base or "2")
@@ -832,6 +840,148 @@ class page_tests:
                          "return [getComputedStyle(c).stroke, parseFloat(getComputedStyle(c).strokeWidth)];")
         assert ring[0] not in ("rgb(0, 0, 0)", "none") and ring[1] > 21, ring
 
+    # --- the accepting residues, the minimal automaton and the run ---------
+
+    @staticmethod
+    def tikz_run(text):
+        """What the tool's TikZ run says, slide by slide: the state filled on each
+        (by id), the loop or edge drawn thick on each, and the lines under the
+        picture (the digits' line left out)."""
+        filled, took, lines = {}, {}, {}
+        for line in text.split("\n"):
+            node = re.match(r"\\node\[state[^\]]*?run now=\{([0-9,]+)\}[^\]]*\] \((q[0-9]+)\)", line)
+            if node:
+                for slide in node.group(1).split(","):
+                    filled[int(slide)] = node.group(2)
+            edge = re.match(r"\\draw\[->,run took=\{([0-9,]+)\}\].*% (q[0-9]+) -> (q[0-9]+)$", line)
+            if edge:
+                for slide in edge.group(1).split(","):
+                    took[int(slide)] = f"{edge.group(2)}-{edge.group(3)}"
+            caption = re.match(r"\\only<([0-9]+)>\{\\begin\{tabular\}\{@\{\}c@\{\}\}(.*)\\end\{tabular\}\}%$", line)
+            if caption:
+                lines[int(caption.group(1))] = caption.group(2).split("\\\\")[1:]
+        return filled, took, lines
+
+    # (n, base, alphabet, accept, minimal, digits)
+    RUN_TABLE = [
+        ("5", "2", "", "", False, "1011"),
+        ("4", "2", "", "3", True, "1011"),     # 1 and 3 merge; 11 mod 4 = 3 accepts
+        ("4", "2", "", "", True, "110"),
+        ("6", "3", "abc", "1,4", False, "cab"),
+        ("12", "10", "", "0,6", True, "1234"),
+        ("9", "3", "", "0,3,6", True, "2110"),  # accepting: the multiples of 3, three classes
+    ]
+
+    def test_the_run_in_the_text_agrees_with_the_reader(self):
+        for n, base, alphabet, accept, minimal, digits in self.RUN_TABLE:
+            case = (n, base, alphabet, accept, minimal, digits)
+            self.load(n=n, base=base, alphabet=alphabet, accept=accept, minimal="1" if minimal else "",
+                      format="tikz", read="1", digits=digits, step="0")
+            argv = self.argv(n, base, alphabet, "tikz", accept=accept, minimal=minimal, read=digits)
+            status, out, err = self.run_native(argv)
+            assert status == 0, (argv, err)
+            assert self.error() == "" and self.text_bytes() == out, (case, self.error())
+            command = self.b.js("return document.getElementById('command').textContent;")
+            assert command == " ".join(argv), (case, command)
+            filled, took, lines = self.tikz_run(out.decode())
+            assert len(lines) == len(digits) + 1, (case, sorted(lines))
+            for k in range(len(digits) + 1):
+                if k > 0:
+                    self.b.click("#read-step")
+                current, taken, verdict, reading = self.read_state()
+                slide = k + 1
+                assert current == [filled[slide]], (case, k, current, filled[slide])
+                assert taken == ([took[slide]] if k > 0 else []), (case, k, taken, took.get(slide))
+                told = lines[slide]
+                said = told[:-1] if k == len(digits) else told
+                assert reading.startswith(" ".join(said)), (case, k, reading, said)
+                assert verdict == (told[-1] if k == len(digits) else ""), (case, k, verdict, told)
+            # The picture's states are the tool's: each state's name is its class.
+            if minimal:
+                names = self.b.js("return Array.from(document.querySelectorAll('#picture svg .state'),"
+                                  " (g) => g.id + ' ' + g.querySelector('text').textContent);")
+                drawn = re.findall(r"\\node\[state[^\]]*\] \((q[0-9]+)\) at \([^)]*\) \{([^}]*)\};", out.decode())
+                assert names == [f"{q} {name}" for q, name in drawn], (case, names, drawn)
+        # In SVG the run's end is marked: the last state current, every loop and
+        # edge taken, as the reader went.
+        for n, base, alphabet, accept, minimal, digits in self.RUN_TABLE[1:4]:
+            self.load(n=n, base=base, alphabet=alphabet, accept=accept, minimal="1" if minimal else "",
+                      format="svg", read="1", digits=digits, step="0")
+            argv = self.argv(n, base, alphabet, "svg", accept=accept, minimal=minimal, read=digits)
+            _, out, _ = self.run_native(argv)
+            assert self.text_bytes() == out, argv
+            went = set()
+            for _ in digits:
+                self.b.click("#read-step")
+                went.update(self.read_state()[1])
+            text = out.decode()
+            assert re.findall(r'<g id="(q[0-9]+)" class="state[a-z ]*current"', text) == self.read_state()[0]
+            assert set(re.findall(r'<g id="(q[0-9]+-q[0-9]+)" class="(?:edge|loop) taken"', text)) == went, (argv, went)
+            # The picture on the page is marked by the reader alone.
+            assert self.b.js("return document.querySelectorAll('#picture [fill=\"#fdb863\"]').length;") == 0
+        # The run is of the digits the reader reads: up to the first that is not
+        # a digit; with none, the text is the picture alone.
+        for digits, read in (("10x1", "10"), ("x1", "")):
+            self.load(n="5", format="dot", read="1", digits=digits)
+            _, out, _ = self.run_native(self.argv("5", fmt="dot", read=read))
+            assert self.error() == "" and self.text_bytes() == out, (digits, self.error())
+        # GasTeX cannot show a run: the tool's own message, as for the sizes.
+        self.load(n="5", read="1", digits="101")
+        status, _, err = self.run_native(self.argv("5", read="101"))
+        assert status == 1 and self.error() == err.decode(), self.error()
+        # Typing digits remakes the text of the run, not the picture.
+        self.load(n="5", format="tikz", read="1", digits="1")
+        picture = self.b.js("return document.querySelector('#picture svg');")
+        self.b.type_into("#digits", "0", clear=False)
+        self.wait_done()
+        _, out, _ = self.run_native(self.argv("5", fmt="tikz", read="10"))
+        assert self.text_bytes() == out
+        assert self.b.js("return document.querySelector('#picture svg');") == picture, "the picture was redrawn"
+
+    def test_accepting_residues_and_the_minimal_automaton(self):
+        # The fields reach the command line, and its text is the tool's.
+        for n, base, accept, minimal, fmt in (("6", "2", "1,3", False, "dot"), ("8", "2", "", True, "svg"),
+                                              ("10", "10", "0,5", True, "markdown"),
+                                              ("4", "2", "2", True, "gastex")):
+            self.load(n=n, base=base, accept=accept, minimal="1" if minimal else "", format=fmt)
+            argv = self.argv(n, base, fmt=fmt, accept=accept, minimal=minimal)
+            status, out, err = self.run_native(argv)
+            assert status == 0 and self.error() == "" and self.text_bytes() == out, (argv, self.error())
+            # The picture is the SVG of the same automaton: its accepting states
+            # and its states' names.
+            _, svg, _ = self.run_native(self.argv(n, base, fmt="svg", accept=accept, minimal=minimal))
+            drawn = re.findall(r'<g id="(q[0-9]+)" class="state( accepting)?"><circle[^>]*>(?:<circle[^>]*>)?'
+                               r'<text[^>]*>([^<]*)</text>', svg.decode())
+            shown = self.b.js("return Array.from(document.querySelectorAll('#picture svg .state'), (g) =>"
+                              " [g.id, g.classList.contains('accepting') ? ' accepting' : '',"
+                              "  g.querySelector('text').textContent]);")
+            assert shown == [list(state) for state in drawn], (argv, shown)
+        # The picture's name says which states accept, and of a minimal one its
+        # classes; the table marks them.
+        self.load(n="6", accept="1,3", digits="11")
+        name = self.b.js("return document.querySelector('#picture svg').getAttribute('aria-label');")
+        assert "State 0 is the start; the accepting states are 1 and 3." in name, name
+        assert self.read_state()[2] == "Accepted: it ends in state 3, an accepting state.", self.read_state()
+        self.set_fields(digits="100")
+        assert self.read_state()[2] == "Rejected: it ends in state 4, which does not accept.", self.read_state()
+        self.load(n="4", minimal="1", digits="1011")
+        name = self.b.js("return document.querySelector('#picture svg').getAttribute('aria-label');")
+        assert "minimal automaton of the residues mod 4: 3 states, 0; 1,3 and 2" in name, name
+        assert "The state 0 is the start and the only accepting state. 6 loops and edges" in name, name
+        self.b.click("#table-box summary")
+        self.b.js_async("const done = arguments[arguments.length - 1];"
+                        "const look = () => document.querySelector('#table-room table') ? done() :"
+                        " setTimeout(look, 10); look();")
+        cells = self.b.js("return Array.from(document.querySelectorAll('#table-room tbody tr'),"
+                          " (r) => Array.from(r.cells, (c) => c.textContent));")
+        assert cells == [["0 (start, accepting)", "0", "1,3"], ["1,3", "2", "1,3"], ["2", "0", "1,3"]], cells
+        assert self.b.js("return document.querySelector('#table-room tr[aria-current]').id;") == "row-1"
+        self.b.click("#table-box summary")
+        # A bad list is the tool's message, naming it.
+        self.load(n="5", accept="1,7")
+        status, _, err = self.run_native(self.argv("5", accept="1,7"))
+        assert status == 1 and self.error() == err.decode() and "7" in self.error(), self.error()
+
     def test_the_address_is_the_state(self):
         digits = "10101"
         states = self.states_of(7, 2, digits)
@@ -904,26 +1054,56 @@ class page_tests:
         print(f"        the longest task drawing n = 1000: {', then '.join(f'{t:.0f} ms' for t in tries)}",
               flush=True)
         assert min(tries) <= 50, f"a task of {min(tries):.0f} ms at n = 1000"
-        # A redraw after typing: what the page adds to the tool's own time (its
-        # layout, in the worker, is the tool's), at most 60 ms up to 64 edges
-        # and 100 ms up to 256; the best of three tries, the machine being
-        # shared.
+        self.redraws()
+
+    def redraws(self):
+        """A redraw after typing, from the input to the painted picture, and where its
+        time goes; what the page adds to the tool's own run (its layout is the
+        tool's) is at most 60 ms up to 64 loops and edges and 100 ms up to 256, the
+        best of three tries, the machine being shared."""
         self.load(n="3")
-        times = []
-        for n, most in (("8", 60), ("16", 60), ("32", 60), ("64", 100), ("128", 100)):
+        # A worker started cold: until it answers its first run.
+        cold = self.b.js_async(
+            "const done = arguments[arguments.length - 1]; const t = performance.now();"
+            "const w = new Worker('worker.js'); w.onmessage = () => { w.terminate(); done(performance.now() - t); };"
+            "w.postMessage({module: compiled});"
+            "w.postMessage({job: {key: 'cold', args: ['moddfa', '3'], keep_svg: false,"
+            "  posted_at: performance.timeOrigin + performance.now()}});")
+        print(f"        a worker started cold answers in {cold:.0f} ms (the page keeps them warm)", flush=True)
+        goal = []
+        for n, base, edges, most in (("5", "2", 10, 60), ("32", "2", 64, 60), ("16", "16", 256, 100),
+                                     ("128", "2", 256, 100), ("1000", "2", 2000, None)):
             tries = []
             for _ in range(3):
-                self.set_fields(n="3")
-                self.set_fields(n=n)
-                total = int(self.b.js("return document.body.dataset.milliseconds;"))
-                worker = self.b.js("return last_worker_ms;")
-                tries.append((total - worker, total, round(worker)))
-                if total - worker <= most:
+                self.set_fields(n="3", base="2")
+                # (The page keeps its latest answers: each try is made anew.)
+                self.b.js("answers.clear();")
+                self.set_fields(n=n, base=base)
+                t = self.b.js("return last_timings;")
+                lane = t["picture"] or t["text"]
+                tool = max(x["run"] for x in (t["picture"], t["text"]) if x and "run" in x)
+                tries.append((t["total"] - tool, t, lane, tool))
+                if most is None or t["total"] - tool <= most:
                     break
-            best = min(tries)
-            times.append((n, best[1], best[2]))
-            assert best[0] <= most, f"n={n}: {best[1]} ms in all, {best[2]} ms of it the tool's"
-        print(f"        redraws (n, ms from input to picture, ms of the tool): {times}", flush=True)
+            own, t, lane, tool = min(tries, key=lambda x: x[0])
+            print(f"        n={n} b={base} ({edges} loops and edges): {t['total']:.0f} ms to the painted picture:"
+                  f" to the run {t['to_run']:.0f}, the worker's wait {lane['waited']:.0f}, a fresh instance"
+                  f" {lane['instance']:.1f}, the tool {tool:.0f}, the answer's way back {lane['transfer']:.0f},"
+                  f" the SVG put in {t['insert']:.0f}, to the frame {t['to_frame']:.0f} and its paint"
+                  f" {t['paint']:.0f}", flush=True)
+            if edges <= 256:
+                goal.append(t["total"] <= (100 if edges <= 64 else 200))
+            if most is not None:
+                assert own <= most, f"n={n} b={base}: the page added {own:.0f} ms to the tool's {tool:.0f}"
+        # Back to an input just left, the answer kept: the page's part alone.
+        self.set_fields(n="32", base="2")
+        self.set_fields(n="3")
+        self.set_fields(n="32")
+        again = self.b.js("return last_timings;")
+        assert again["picture"] == {"kept": True}, again
+        print(f"        back to n=32: {again['total']:.0f} ms, the answer kept", flush=True)
+        print(f"        the goal (100 ms up to 64 loops and edges, 200 ms up to 256) is "
+              f"{'met' if all(goal) else 'not met: the tool lays these pictures out for longer'}", flush=True)
 
     AUDITED = [{}, {"n": "7", "base": "2", "format": "tikz"},
                {"n": "12", "base": "10", "format": "svg", "digits": "1234"}, {"n": "300", "base": "2"}]

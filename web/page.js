@@ -22,15 +22,21 @@ const most_label_px = 30;
 // hold bytes (an alphabet may hold any byte but NUL), `choice` and `flag`
 // fields a select's value and a checkbox; a field with an `option` is
 // passed as one (`--width=80mm`, `--standalone`) when filled in; `reading`
-// fields feed the reading of a number, not the tool.
+// fields feed the reading of a number, not the tool. A field `text_only`
+// is left out of the run that draws the picture: an SVG image is always
+// complete, and the page marks the reading on the picture itself. The
+// run's option (`read`) takes the digits the reader reads (run_digits).
 const field_table = [
   {name: 'n', kind: 'text', initial: '5'},
   {name: 'base', kind: 'text'},
   {name: 'alphabet', kind: 'text'},
   {name: 'format', kind: 'choice', initial: 'gastex'},
-  {name: 'standalone', kind: 'flag', option: '--standalone'},
+  {name: 'standalone', kind: 'flag', option: '--standalone', text_only: true},
   {name: 'width', kind: 'text', option: '--width'},
   {name: 'height', kind: 'text', option: '--height'},
+  {name: 'accept', kind: 'text', option: '--accept'},
+  {name: 'minimal', kind: 'flag', option: '--minimal'},
+  {name: 'read', kind: 'flag', option: '--read', text_only: true},
   {name: 'digits', kind: 'text', reading: true},
 ];
 const format_names = {gastex: 'GasTeX', tikz: 'TikZ', dot: 'Graphviz DOT', svg: 'SVG',
@@ -268,13 +274,32 @@ function operands() {
   return list;
 }
 
-function argv_for(format) {
+// The digits the reader can read: those typed, up to the first that is
+// not one of the base's symbols in the alphabet the fields give. The run
+// the text shows is of these, as the reader shows it.
+function run_digits() {
+  const alphabet = values.alphabet.length === 0 ? encoder.encode(default_alphabet) : up_to_nul(values.alphabet);
+  const b = values.base.length === 0 ? 2 : read_number(text_of('base'));
+  const symbols = new Uint8Array(256);
+  for (let d = 0; d < Math.min(b, alphabet.length); ++d) symbols[alphabet[d]] = 1;
+  const digits = values.digits;
+  let end = 0;
+  while (end < digits.length && symbols[digits[end]]) ++end;
+  return digits.subarray(0, end);
+}
+
+// The argument vector for a format; for the picture (`picture`), without
+// the options that change only the text.
+function argv_for(format, picture = false) {
   const argv = [encoder.encode('moddfa')];
   if (format !== 'gastex') argv.push(encoder.encode('--format=' + format));
   for (const field of field_table) {
-    if (!field.option) continue;
+    if (!field.option || (picture && field.text_only)) continue;
     const value = values[field.name];
-    if (field.kind === 'flag') {
+    if (field.name === 'read') {
+      const digits = value ? run_digits() : new Uint8Array(0);
+      if (digits.length > 0) argv.push(concat_bytes(encoder.encode('--read='), digits));
+    } else if (field.kind === 'flag') {
       if (value) argv.push(encoder.encode(field.option));
     } else if (value.length > 0) {
       argv.push(concat_bytes(encoder.encode(field.option + '='), value));
@@ -407,14 +432,14 @@ function save_address() {
 // --- Running the tool ---------------------------------------------------------
 
 let compiled = null;  // the WebAssembly module, compiled once
-let worker = null;
-let busy = false;     // the worker has a job it has not answered yet
 let latest_job = 0;
-let pending = null;  // the job the worker has now
+let pending = null;  // the job of the latest input
 let run_timer = 0;
 let status_timer = 0;
 let tool_error = '';  // the message of the last run
-let last_worker_ms = 0;  // for tests: how long the worker took for its last answer
+// For tests and for the curious: where the time of the latest redraw went.
+let last_timings = null;
+let last_worker_ms = 0;  // how long the tool's runs took for the latest answer
 
 // What the last good run drew: its parameters, for reading numbers, and its
 // text, for Copy and Download.
@@ -437,86 +462,244 @@ function show_error() {
   if ($('error').textContent !== text) $('error').textContent = text;
 }
 
-// The worker, started afresh when a job is still running: a new input
-// makes the old picture pointless, and a huge one would keep the worker
-// busy for seconds.
-function start_worker() {
-  if (worker) worker.terminate();
-  worker = new Worker('worker.js');
-  worker.onmessage = (event) => on_result(event.data);
-  worker.onerror = (event) => {
-    event.preventDefault();
-    busy = false;
-    clearTimeout(status_timer);
-    show_status('');
-    tool_error = 'The page could not finish this picture: ' + (event.message || 'the worker failed') +
-        '. The command-line tool draws it.';
-    show_error();
-    mark_stale(true);
-    worker = null;
-    document.body.dataset.done = latest_job;
-  };
+// The workers (worker.js): one makes the text and one the picture, so that
+// where both lay the picture out (TikZ, DOT) they do it at once, side by
+// side. A run an input made pointless is stopped with its worker, and a
+// spare, started and given the module ahead, takes its place at once.
+const lanes = {text: {worker: null, key: null}, picture: {worker: null, key: null}};
+const spares = [];
+const spare_count = 2;
+
+function new_worker() {
+  const worker = new Worker('worker.js');
+  worker.onmessage = (event) => on_answer(worker, event.data);
+  worker.onerror = (event) => on_worker_failure(worker, event);
   worker.postMessage({module: compiled});
-  busy = false;
+  return worker;
 }
 
-function schedule_run() {
+function start_workers() {
+  for (const lane of Object.values(lanes)) lane.worker = new_worker();
+  while (spares.length < spare_count) spares.push(new_worker());
+}
+
+// Stops a lane's run, which no input needs any more: its worker is ended
+// (a run cannot be stopped otherwise) and a spare takes its place.
+function stop_lane(lane) {
+  if (lane.key === null && lane.worker) return;
+  if (lane.worker) lane.worker.terminate();
+  lane.worker = spares.shift() || new_worker();
+  lane.key = null;
+  setTimeout(() => { while (spares.length < spare_count) spares.push(new_worker()); }, 0);
+}
+
+// Runs args in a lane's worker, stopping what it was doing.
+function post_run(name, args, key, keep_svg) {
+  const lane = lanes[name];
+  stop_lane(lane);
+  lane.key = key;
+  lane.worker.postMessage({job: {key, args, keep_svg, posted_at: performance.timeOrigin + performance.now()}});
+}
+
+// The answers of the latest runs, by their argument vectors: going back to
+// an input just left (a digit typed and taken back) costs nothing. Only
+// small answers are kept.
+const answers = new Map();
+const most_answers = 24;
+const most_kept_bytes = 1024 * 1024;
+
+function keep_answer(key, result) {
+  if (result.size > most_kept_bytes) return;
+  answers.delete(key);
+  answers.set(key, result);
+  if (answers.size > most_answers) answers.delete(answers.keys().next().value);
+}
+
+const key_of = (argv) => argv.map((bytes) => latin1.decode(bytes)).join('\0');
+
+function on_worker_failure(worker, event) {
+  event.preventDefault();
+  for (const lane of Object.values(lanes)) {
+    if (lane.worker === worker) {
+      lane.worker = null;
+      lane.key = null;
+    }
+  }
+  worker.terminate();
+  clearTimeout(status_timer);
+  show_status('');
+  tool_error = 'The page could not finish this picture: ' + (event.message || 'the worker failed') +
+      '. The command-line tool draws it.';
+  show_error();
+  mark_stale(true);
+  document.body.dataset.done = latest_job;
+}
+
+function schedule_run(input_at) {
   // A run is due: whatever answers before it is not the answer to this input.
   document.body.dataset.job = 'due';
+  if (!run_timer) pending_input_at = input_at || performance.now();
   clearTimeout(run_timer);
-  run_timer = setTimeout(run, 20);
+  // Edits made in one task (a paste into several fields, a test's) make
+  // one run.
+  run_timer = setTimeout(run, 0);
 }
+let pending_input_at = 0;
+
+// The picture drawn now, by its argument vector.
+let shown_picture_key = null;
 
 function run() {
+  run_timer = 0;
   if (!compiled) return;
   schedule_address();
   const format = values.format;
   const text_args = argv_for(format);
-  set_text('command', text_args.map(shell_word).join(' '));
+  show_command(text_args);
   const n = read_number(text_of('n'));
   const b = values.base.length === 0 ? 2 : read_number(text_of('base'));
   const edges = n > 0 && b > 0 ? n * Math.min(b, n) : 0;
   const drawable = edges <= most_drawn_edges;
+  const picture_args = argv_for('svg', true);
+  const text_key = key_of(text_args);
+  const picture_key = drawable ? key_of(picture_args) : null;
   const job = {
     id: ++latest_job,
-    text_args,
-    text_is_picture: format === 'svg' && drawable,
-    picture_args: drawable && format !== 'svg' ? argv_for('svg') : null,
-    // A GasTeX text takes no time and checks what the SVG run would not
-    // (it refuses a width); the others lay the picture out as the SVG run
-    // does, so the picture comes first.
-    picture_first: format !== 'gastex' && format !== 'svg',
+    text_key,
+    picture_key,
+    // The picture already shown, or the text itself: no run of its own.
+    picture_is_text: picture_key === text_key,
+    picture_needed: drawable && picture_key !== shown_picture_key,
+    // A GasTeX text or a table takes no time and checks what the SVG run
+    // would not (they refuse a width): the picture waits for it. The
+    // others lay the picture out as the SVG run does, and the picture
+    // comes as soon as it is made.
+    picture_waits_for_text: format === 'gastex' || format === 'table' || format === 'markdown',
     drawable,
     n, b, edges,
     alphabet: values.alphabet.length === 0 ? encoder.encode(default_alphabet) : up_to_nul(values.alphabet),
     format,
+    text: null,
+    picture: null,
+    text_done: false,
+    picture_done: false,
+    input_at: pending_input_at || performance.now(),
     asked: performance.now(),
+    timings: {},
   };
-  if (busy || !worker) start_worker();
-  busy = true;
+  pending_input_at = 0;
+  pending = job;
   // For scripts and tests: the job asked for and the last one answered.
   document.body.dataset.job = job.id;
-  pending = job;
-  worker.postMessage({job: {id: job.id, text_args, picture_args: job.picture_args,
-                            text_is_picture: job.text_is_picture, picture_first: job.picture_first}});
+  // Runs no input needs any more stop; one that this input needs goes on.
+  const wanted = [text_key, job.picture_needed ? picture_key : null];
+  for (const lane of Object.values(lanes)) {
+    if (lane.key !== null && !wanted.includes(lane.key)) stop_lane(lane);
+  }
+  if (!job.picture_needed) job.picture_done = true;
+  const ask = (lane, args, key, keep_svg) => {
+    const kept = answers.get(key);
+    if (kept) {
+      take_answer(job, key, kept, true);
+    } else if (lanes[lane].key !== key && lanes.text.key !== key) {
+      post_run(lane, args, key, keep_svg);
+    }
+  };
+  ask('text', text_args, text_key, job.picture_is_text);
+  if (job.picture_needed && !job.picture_is_text) ask('picture', picture_args, picture_key, true);
   clearTimeout(status_timer);
-  status_timer = setTimeout(() => show_status('Working on ' + $('command').textContent +
-      ' … (the page stays usable; a new input starts over)'), 200);
+  if (!(job.text_done && job.picture_done)) {
+    status_timer = setTimeout(() => show_status('Working on ' + $('command').textContent +
+        ' … (the page stays usable; a new input starts over)'), 200);
+  }
+  progress(job);
 }
 
-// The worker answers a job in one or two messages: the picture (when it
-// comes first) and the text, the last.
-function on_result(result) {
-  if (result.id !== latest_job) return;
-  const job = pending;
-  last_worker_ms = result.milliseconds;
-  if (result.part === 'picture') {
-    set_drawn(job);
-    set_text('notice', result.notice);
-    show_picture(result.svg, job);
-    return;
+// The command the fields make, which gives the same text in a shell. Of a
+// very long one (the run of a long number) the digits are cut short.
+function show_command(argv) {
+  const most = 2000;
+  const words = argv.map((bytes) => {
+    if (bytes.length <= most || latin1.decode(bytes.subarray(0, 7)) !== '--read=') return shell_word(bytes);
+    return shell_word(bytes.subarray(0, most)) + '… (' + (bytes.length - 7).toLocaleString('en') +
+        ' digits: those typed above)';
+  });
+  set_text('command', words.join(' '));
+}
+
+function on_answer(worker, result) {
+  for (const lane of Object.values(lanes)) {
+    if (lane.worker === worker && lane.key === result.key) lane.key = null;
   }
-  busy = false;
+  result.received_at = performance.now();
+  keep_answer(result.key, result);
+  if (pending) take_answer(pending, result.key, result, false);
+}
+
+// An answer for the latest job's text or picture (or both, where the text
+// is the picture); `kept`, one kept from an earlier input.
+function take_answer(job, key, result, kept) {
+  if (job.id !== latest_job) return;
+  const timing = kept ? {kept: true} : Object.assign({}, result.timings, {
+    transfer: performance.timeOrigin + result.received_at - result.answered_at,
+  });
+  let used = false;
+  if (key === job.text_key && !job.text) {
+    job.text = result;
+    job.timings.text = timing;
+    used = true;
+  }
+  if (key === job.picture_key && !job.picture && job.picture_needed) {
+    job.picture = result;
+    job.timings.picture = timing;
+    used = true;
+  }
+  if (used) progress(job);
+}
+
+// Shows what has come of the job, in order: the text first where the
+// picture waits for it.
+function progress(job) {
+  if (job.id !== latest_job) return;
+  if (job.text && !job.text_done) {
+    job.text_done = true;
+    show_text_answer(job, job.text);
+    if (job.text.status !== 0) {
+      job.picture_done = true;
+      finish(job);
+      return;
+    }
+    if (!job.drawable) {
+      show_no_picture(job, job.text);
+      job.picture_done = true;
+    }
+  }
+  const picture = job.picture_is_text ? job.text : job.picture;
+  if (!job.picture_done && picture && (job.text_done || !job.picture_waits_for_text)) {
+    job.picture_done = true;
+    if (picture.status === 0) {
+      set_drawn(job, picture.facts);
+      shown_picture_key = job.picture_key;
+      $('picture').classList.remove('stale');
+      if (!job.text_done) set_text('notice', picture.error);
+      show_picture(picture.svg, job);
+    } else {
+      tool_error = picture.error;
+      show_error();
+      $('picture').classList.add('stale');
+    }
+  }
+  if (job.text_done && job.picture_done) {
+    if (!job.picture_needed && job.drawable && job.text.status === 0) {
+      // The picture shown is this one's: only the facts may be new.
+      set_drawn(job, job.text.facts);
+      update_reading();
+    }
+    finish(job);
+  }
+}
+
+function show_text_answer(job, result) {
   clearTimeout(status_timer);
   show_status('');
   if (result.status !== 0) {
@@ -537,55 +720,109 @@ function on_result(result) {
       $('tape').replaceChildren();
       $('reading').textContent = '';
     }
-    finish(job);
     return;
   }
-  tool_error = result.picture_error;
+  tool_error = '';
   show_error();
-  mark_stale(false);
-  if (result.picture_error !== '') $('picture').classList.add('stale');
+  $('output').classList.remove('stale');
+  if (!job.picture_needed) $('picture').classList.remove('stale');
   text_result = {blob: result.blob, shown: result.shown, size: result.size, format: job.format, n: job.n};
   show_text(result, job);
   // What the tool remarks on the text it wrote (crowded labels, a picture
   // larger than asked) is no error: shown beside the picture, as a shell
   // shows it.
   set_text('notice', result.error);
-  if (result.svg !== null) {
-    set_drawn(job);
-    show_picture(result.svg, job);
-  } else if (!job.drawable) {
-    set_drawn(job);
-    $('picture').replaceChildren(empty_note('No picture: only the text.'));
-    $('picture').dataset.name = picture_name(job, null);
-    set_picture_role();
-    $('notice').textContent = 'This automaton has ' + job.edges.toLocaleString('en') +
-        ' loops and edges, more than a browser draws quickly or anyone could read (at most ' +
-        most_drawn_edges.toLocaleString('en') + '), so the page shows the text only.' +
-        (result.error === '' ? '' : '\n' + result.error);
-    update_reading();
-  }
-  finish(job);
 }
 
-// The job is done when its picture is in: for scripts and tests, its id
-// and the milliseconds from the input to the picture.
+function show_no_picture(job, result) {
+  set_drawn(job, result.facts);
+  shown_picture_key = null;
+  $('picture').classList.remove('stale');
+  $('picture').replaceChildren(empty_note('No picture: only the text.'));
+  $('picture').dataset.name = picture_name(job, null);
+  set_picture_role();
+  $('notice').textContent = 'This automaton has ' + job.edges.toLocaleString('en') +
+      ' loops and edges, more than a browser draws quickly or anyone could read (at most ' +
+      most_drawn_edges.toLocaleString('en') + '), so the page shows the text only.' +
+      (result.error === '' ? '' : '\n' + result.error);
+  update_reading();
+}
+
+// The job is done when its picture is in and painted: for scripts and
+// tests, its id and the milliseconds from the input to the painted
+// picture, and where they went.
 function finish(job) {
-  drawing_done.then(() => {
+  const inserted = drawing_done;
+  inserted.then(() => {
     if (job.id !== latest_job) return;
-    document.body.dataset.done = job.id;
-    document.body.dataset.milliseconds = Math.round(performance.now() - job.asked);
+    const inserted_at = performance.now();
+    requestAnimationFrame(() => {
+      const frame_at = performance.now();
+      // A message posted in the frame's callback is taken after the frame
+      // is painted.
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        if (job.id !== latest_job) return;
+        const painted_at = performance.now();
+        const lanes_taken = Object.values(job.timings);
+        last_worker_ms = Math.max(0, ...lanes_taken.map((t) => t.worker || 0));
+        last_timings = {
+          total: painted_at - job.input_at,
+          to_run: job.asked - job.input_at,
+          text: job.timings.text || null,
+          picture: job.timings.picture || null,
+          answered: Math.max(job.asked, job.text ? job.text.received_at : 0,
+                             job.picture ? job.picture.received_at : 0) - job.asked,
+          insert: job.insert_ms || 0,
+          to_frame: frame_at - inserted_at,
+          paint: painted_at - frame_at,
+        };
+        document.body.dataset.done = job.id;
+        document.body.dataset.milliseconds = Math.round(painted_at - job.input_at);
+      };
+      channel.port2.postMessage(0);
+    });
   });
 }
 
-// The parameters of the picture being shown, for the reading.
-function set_drawn(job) {
-  if (drawn && drawn.job === job.id) return;
+// The parameters of the picture being shown, for the reading, and what
+// the tool says of them (facts, from moddfa_describe): the accepting
+// residues and, where the picture merges states, each residue's class.
+function set_drawn(job, facts) {
+  if (drawn && drawn.job === job.id && drawn.facts === facts) return;
   const digit_of = new Int16Array(256).fill(-1);
   const symbols = job.alphabet.subarray(0, Math.max(0, Math.min(job.b, job.alphabet.length)));
   for (let d = symbols.length - 1; d >= 0; --d) digit_of[symbols[d]] = d;
-  drawn = {job: job.id, n: job.n, b: job.b, alphabet: job.alphabet, digit_of, edges: job.edges};
+  const accepting = facts ? facts.accepting : Int32Array.of(0);
+  job.facts = facts;
+  drawn = {job: job.id, n: job.n, b: job.b, alphabet: job.alphabet, digit_of, edges: job.edges, facts,
+           accepting, accepts: new Set(accepting), only_zero: accepting.length === 1 && accepting[0] === 0,
+           class_of: facts ? facts.class_of : null, class_count: facts ? facts.class_count : 0};
+  drawn.class_names = drawn.class_of ? class_names(drawn) : null;
   reading = null;
 }
+
+// Each class's residues, ascending, as the picture names it (cut after
+// the first few where long, as the tool cuts it).
+function class_names(of) {
+  const members = Array.from({length: of.class_count}, () => []);
+  for (let r = 0; r < of.n; ++r) {
+    const c = of.class_of[r];
+    if (c >= 0 && members[c].length < 12) members[c].push(r);
+  }
+  return members.map((list) => {
+    let name = '';
+    for (const r of list) {
+      const next = name === '' ? String(r) : name + ',' + r;
+      if (next.length > 20) return name + ',...';
+      name = next;
+    }
+    return name;
+  });
+}
+
+// The picture's state of residue r: its class where states are merged.
+function drawn_state(r) { return drawn.class_of ? drawn.class_of[r] : r; }
 
 function mark_stale(stale) {
   for (const id of ['picture', 'output']) $(id).classList.toggle('stale', stale);
@@ -695,7 +932,10 @@ let drawing_done = Promise.resolve();
 
 function show_picture(svg_text, job) {
   const mine = ++drawing;
-  drawing_done = put_picture(svg_text, job, mine).catch((failure) => {
+  const started = performance.now();
+  drawing_done = put_picture(svg_text, job, mine).then(() => {
+    job.insert_ms = performance.now() - started;
+  }, (failure) => {
     tool_error = 'The page could not show this picture (' + failure.message + ').';
     show_error();
   });
@@ -800,6 +1040,14 @@ function update_slider() {
   box.setAttribute('aria-valuetext', $('reading').textContent || 'Nothing to read');
 }
 
+// A list in words: "1, 3 and 4", the first few of a long one. Classes,
+// whose names hold commas, are set apart by semicolons.
+function listed(items, most = 8, between = ', ') {
+  const words = items.slice(0, most).map(String);
+  if (items.length > most) return words.join(between) + ' and ' + (items.length - most).toLocaleString('en') + ' more';
+  return words.length < 2 ? words.join('') : words.slice(0, -1).join(between) + ' and ' + words[words.length - 1];
+}
+
 // What the picture shows, in words: its name for a screen reader.
 function picture_name(job, lines) {
   const n = job.n;
@@ -808,11 +1056,35 @@ function picture_name(job, lines) {
                              (byte) => control_picture(byte) || String.fromCharCode(byte));
   const digits = symbols.length <= 16 ? 'digits ' + symbols.join(' ') :
       symbols.length + ' digits, ' + symbols.slice(0, 3).join(' ') + ' to ' + symbols[symbols.length - 1];
-  return 'The automaton of ' + n.toLocaleString('en') + (n === 1 ? ' state' : ' states') +
-      (n > 1 ? ', 0 to ' + (n - 1).toLocaleString('en') : ', 0') + ', reading base ' + job.b + ' with ' +
-      digits + '. State 0 is the start and the only accepting state. ' +
+  const facts = job.facts || {accepting: [0], class_count: 0, class_of: null};
+  const accepting = Array.from(facts.accepting);
+  let states = n;
+  let whom = n.toLocaleString('en') + (n === 1 ? ' state' : ' states') +
+      (n > 1 ? ', 0 to ' + (n - 1).toLocaleString('en') : ', 0');
+  // The accepting states by their names, and the start's name.
+  let start = '0';
+  let taken = accepting.map(String);
+  let between = ', ';
+  if (facts.class_of) {
+    // Named by the classes of residues that no digit string tells apart.
+    const names = class_names({n, class_of: facts.class_of, class_count: facts.class_count});
+    states = facts.class_count;
+    const classes = Array.from(new Set(accepting.map((r) => facts.class_of[r]))).sort((x, y) => x - y);
+    taken = classes.map((c) => names[c]);
+    start = names[0];
+    between = '; ';
+    whom = 'the minimal automaton of the residues mod ' + n.toLocaleString('en') + ': ' +
+        states.toLocaleString('en') + (states === 1 ? ' state, ' : ' states, ') + listed(names, 12, between);
+  }
+  const accepts = taken.length === 1 && taken[0] === start ? ' and the only accepting state.' :
+      (taken.includes(start) ? ' and accepts; ' : '; ') +
+          (taken.length === 1 ? 'the accepting state is ' : 'the accepting states are ') +
+          listed(taken, 12, between) + '.';
+  start = (facts.class_of ? 'The state ' : 'State ') + start + ' is the start';
+  return (facts.class_of ? 'The picture of ' : 'The automaton of ') + whom + ', reading base ' + job.b +
+      ' with ' + digits + '. ' + start + accepts + ' ' +
       (lines !== null ? lines.toLocaleString('en') + ' loops and edges are drawn, for ' +
-                 (n * job.b).toLocaleString('en') + ' transitions.' :
+                 (states * job.b).toLocaleString('en') + ' transitions.' :
              'Not drawn: it has ' + job.edges.toLocaleString('en') +
                  ' loops and edges; the transitions table lists them.');
 }
@@ -995,35 +1267,40 @@ function update_reading() {
   const at = shown_step();
   show_tape(at);
   const state = reading.states[at];
-  const current = document.getElementById('q' + state);
+  // The picture's state: the residue's class where --minimal merged them.
+  const seen = drawn_state(state);
+  const current = document.getElementById('q' + seen);
   if (current) {
     current.classList.add('current');
     marked.push(current);
   }
   if (at > 0) {
-    const edge = document.getElementById('q' + reading.states[at - 1] + '-q' + state);
+    const edge = document.getElementById('q' + drawn_state(reading.states[at - 1]) + '-q' + seen);
     if (edge) {
       edge.classList.add('taken');
       marked.push(edge);
     }
   }
-  const row = $('table-room').querySelector('#row-' + state);
+  const row = $('table-room').querySelector('#row-' + seen);
   if (row) {
     row.classList.add('current');
     row.setAttribute('aria-current', 'true');
   }
   const total = reading.readable;
   const number = value_so_far(at);
+  // In the words of the tool's slides (--read), which tell the same run.
   const of = 'Read ' + at.toLocaleString('en') + ' of ' + total.toLocaleString('en') +
-      ' digit' + (total === 1 ? '' : 's');
+      ' digit' + (total === 1 ? '.' : 's.');
   let text = total === 0 && reading.bad < 0 ?
       'Type digits in the alphabet above to read a number; the automaton starts in state 0.' :
       at === 0 ? 'Nothing read yet: the automaton starts in state 0.' :
       number !== '' ?
-      of + '. The number so far is ' + number + ', and ' + number + ' mod ' + drawn.n + ' = ' + state +
+      of + ' The number so far is ' + number + ', and ' + number + ' mod ' + drawn.n + ' = ' + state +
           ': the automaton is in state ' + state + '.' :
-      of + ': the automaton is in state ' + state + ', the residue mod ' + drawn.n +
-          ' of the number so far.';
+      of + ' Its residue mod ' + drawn.n + ' is ' + state + ': the automaton is in state ' + state + '.';
+  if (drawn.class_names && total > 0) {
+    text += ' In this minimal automaton that is the state ' + drawn.class_names[seen] + '.';
+  }
   if (reading.bad >= 0 && at === total) {
     text += ' “' + tape_symbol(reading.bytes[reading.bad]) + '” is not a digit of base ' + drawn.b +
         ' in this alphabet, so reading stops before it.';
@@ -1032,12 +1309,14 @@ function update_reading() {
   let verdict = '';
   let verdict_class = '';
   if (at === total && total > 0 && reading.bad < 0) {
-    const accepted = state === 0;
+    const accepted = drawn.accepts.has(state);
     const it = number !== '' ? number : 'the number';
-    verdict = accepted ?
-        'Accepted: it ends in state 0, so ' + it + ' is divisible by ' + drawn.n + '.' :
-        'Rejected: it ends in state ' + state + ', so ' + it + ' is not divisible by ' + drawn.n +
-            ' (the residue is ' + state + ').';
+    verdict = drawn.only_zero ?
+        (accepted ? 'Accepted: it ends in state 0, so ' + it + ' is divisible by ' + drawn.n + '.' :
+                    'Rejected: it ends in state ' + state + ', so ' + it + ' is not divisible by ' +
+                        drawn.n + '.') :
+        (accepted ? 'Accepted: it ends in state ' + state + ', an accepting state.' :
+                    'Rejected: it ends in state ' + state + ', which does not accept.');
     verdict_class = accepted ? 'accepted' : 'rejected';
   }
   set_text('verdict', verdict);
@@ -1070,11 +1349,21 @@ function show_table() {
   }
   const n = drawn.n;
   const b = drawn.b;
-  if (n * b > most_table_cells) {
-    room.replaceChildren(empty_note('This table would have ' + (n * b).toLocaleString('en') +
+  // The picture's states: the residues, or where --minimal merged them
+  // their classes, each with its least residue to compute its row from.
+  const states = drawn.class_of ? drawn.class_count : n;
+  if (states * b > most_table_cells) {
+    room.replaceChildren(empty_note('This table would have ' + (states * b).toLocaleString('en') +
         ' cells, more than the page lists (' + most_table_cells.toLocaleString('en') + '); the text has them all.'));
     return;
   }
+  const least = new Int32Array(states).fill(-1);
+  for (let r = n - 1; r >= 0; --r) {
+    const c = drawn_state(r);
+    if (c >= 0) least[c] = r;
+  }
+  const name = (k) => (drawn.class_names ? drawn.class_names[k] : String(k));
+  const accepting = new Set(Array.from(drawn.accepting, (r) => drawn_state(r)));
   const symbols = Array.from(drawn.alphabet.subarray(0, b), tape_symbol);
   const table = document.createElement('table');
   const caption = table.createCaption();
@@ -1091,14 +1380,15 @@ function show_table() {
     head.append(th);
   }
   const body = table.createTBody();
-  for (let k = 0; k < n; ++k) {
+  for (let k = 0; k < states; ++k) {
     const row = body.insertRow();
     row.id = 'row-' + k;
     const th = document.createElement('th');
     th.scope = 'row';
-    th.textContent = k === 0 ? '0 (start, accepting)' : String(k);
+    const marks = [k === 0 ? 'start' : '', accepting.has(k) ? 'accepting' : ''].filter((mark) => mark !== '');
+    th.textContent = name(k) + (marks.length > 0 ? ' (' + marks.join(', ') + ')' : '');
     row.append(th);
-    for (let d = 0; d < b; ++d) row.insertCell().textContent = String((k * b + d) % n);
+    for (let d = 0; d < b; ++d) row.insertCell().textContent = name(drawn_state((least[k] * b + d) % n));
   }
   room.replaceChildren(table);
   update_reading();
@@ -1199,12 +1489,20 @@ function read_before_the_tool() {
   if (n < 1 || n > 2 ** 31 - 1 || b < 1 || b > alphabet.length || new Set(alphabet).size !== alphabet.length) {
     return;
   }
-  set_drawn({id: 0, n, b, alphabet, edges: n * Math.min(b, n)});
+  const accept = text_of('accept');
+  let accepting = [0];
+  if (accept !== '') {
+    if (!/^[0-9]{1,10}(,[0-9]{1,10})*$/.test(accept)) return;
+    accepting = accept.split(',').map(Number).sort((x, y) => x - y);
+    if (accepting[accepting.length - 1] >= n || new Set(accepting).size !== accepting.length) return;
+  }
+  set_drawn({id: 0, n, b, alphabet, edges: n * Math.min(b, n)},
+            {n, accepting: Int32Array.from(accepting), class_count: 0, class_of: null});
   drawn.provisional = true;
   update_reading();
 }
 
-function on_field_edit(field) {
+function on_field_edit(field, event) {
   if (address_faults.delete(field.name)) show_error();
   for (const [name] of address_faults) {
     if (name !== 'step' && name !== 'address') address_faults.delete(name);
@@ -1226,8 +1524,10 @@ function on_field_edit(field) {
     if (address_faults.delete('step')) show_error();
     update_reading();
     schedule_address();
+    // The text of the run follows the digits.
+    if (values.read) schedule_run(event.timeStamp);
   } else {
-    schedule_run();
+    schedule_run(event.timeStamp);
   }
 }
 
@@ -1248,7 +1548,7 @@ async function start() {
   $('fields').addEventListener('submit', (event) => event.preventDefault());
   for (const field of field_table) {
     const element = $(field.name);
-    element.addEventListener(field.kind === 'text' ? 'input' : 'change', () => on_field_edit(field));
+    element.addEventListener(field.kind === 'text' ? 'input' : 'change', (event) => on_field_edit(field, event));
   }
   $('read-start').addEventListener('click', () => move(0));
   $('read-back').addEventListener('click', () => move(shown_step() - 1));
@@ -1277,6 +1577,7 @@ async function start() {
     const response = await fetch('moddfa.wasm');
     if (!response.ok) throw new Error('moddfa.wasm: ' + response.status + ' ' + response.statusText);
     compiled = await WebAssembly.compile(await response.arrayBuffer());
+    start_workers();
   } catch (failure) {
     $('picture').replaceChildren(empty_note('The page could not load its WebAssembly module.'));
     tool_error = 'The page could not load moddfa.wasm (' + failure.message + ').\n' +

@@ -1,7 +1,11 @@
 // Runs the moddfa WebAssembly module off the page's main thread, so that a
-// picture of any size never freezes the page. Each run gets a fresh
-// instance of the compiled module (instantiating it takes well under a
-// millisecond), so no run inherits the memory or the state of another.
+// picture of any size never freezes the page. The page keeps a few of these
+// warm (worker.js is started and given the module before any input needs
+// it) and ends one whose run an input made pointless.
+//
+// Each run gets a fresh instance of the compiled module, so no run inherits
+// the memory or the state of another; the instance for the next run is made
+// while the worker waits for it.
 'use strict';
 
 // WASI error numbers the module can be told.
@@ -19,32 +23,31 @@ const text_limit = 512 * 1024 * 1024;
 const shown_limit = 2 * 1024 * 1024;
 
 let compiled = null;
+let ready = null;  // the instance for the next run, made in advance
 
-// Runs the tool on argv and returns its exit status, the bytes it wrote to
-// standard output (as a list of pieces) and its message.
-function run_tool(argv) {
-  const pieces = [];
-  let size = 0;
-  let over_limit = false;
+// A fresh instance of the module, with its own record of what it writes.
+function make_instance() {
+  const started = performance.now();
+  const written = {pieces: [], size: 0, over_limit: false};
   let memory = null;
   const calls = {
     fd_write(fd, iovs, iovs_count, written_at) {
       const view = new DataView(memory.buffer);
-      let written = 0;
+      let count = 0;
       for (let i = 0; i < iovs_count; ++i) {
         const start = view.getUint32(iovs + 8 * i, true);
         const length = view.getUint32(iovs + 8 * i + 4, true);
         if (fd === 1) {
-          if (size + length > text_limit) {
-            over_limit = true;
+          if (written.size + length > text_limit) {
+            written.over_limit = true;
             return wasi_no_space;
           }
-          pieces.push(new Uint8Array(memory.buffer, start, length).slice());
-          size += length;
+          written.pieces.push(new Uint8Array(memory.buffer, start, length).slice());
+          written.size += length;
         }
-        written += length;
+        count += length;
       }
-      view.setUint32(written_at, written, true);
+      view.setUint32(written_at, count, true);
       return wasi_success;
     },
     fd_close() { return wasi_success; },
@@ -55,31 +58,35 @@ function run_tool(argv) {
     imports[entry.module] = imports[entry.module] || {};
     imports[entry.module][entry.name] = calls[entry.name] || (() => wasi_not_supported);
   }
-  const instance = new WebAssembly.Instance(compiled, imports);
-  const tool = instance.exports;
+  const tool = new WebAssembly.Instance(compiled, imports).exports;
   memory = tool.memory;
   tool._initialize();
+  return {tool, written, milliseconds: performance.now() - started};
+}
 
-  // The page hands over each argument as bytes, already cut at its first
-  // NUL (as a shell would have to); text is taken as UTF-8.
+// The page hands over each argument as bytes, already cut at its first NUL
+// (as a shell would have to); text is taken as UTF-8.
+function put_arguments(tool, argv) {
   const encoded = argv.map((arg) => (typeof arg === 'string' ? new TextEncoder().encode(arg) : arg));
   const total = encoded.reduce((sum, bytes) => sum + bytes.length + 1, 0);
-  const buffer = tool.moddfa_argument_buffer(total);
-  let at = buffer;
+  let at = tool.moddfa_argument_buffer(total);
   for (const bytes of encoded) {
-    new Uint8Array(memory.buffer, at, bytes.length).set(bytes);
+    new Uint8Array(tool.memory.buffer, at, bytes.length).set(bytes);
     at += bytes.length + 1;  // the NUL is already there
   }
-  let status;
-  try {
-    status = tool.moddfa_run(argv.length);
-  } catch (failure) {
-    // A trap: the module ran out of memory or hit a fault.
-    return {status: -1, pieces, size, over_limit, error: String(failure)};
-  }
-  const error = new TextDecoder().decode(
-      new Uint8Array(memory.buffer, tool.moddfa_error_text(), tool.moddfa_error_size()));
-  return {status, pieces, size, over_limit, error};
+}
+
+// What the reader needs of a run that succeeded (see moddfa_describe):
+// the accepting residues and, where the picture merges states, each
+// residue's class.
+function describe(tool, argc) {
+  if (!tool.moddfa_describe(argc)) return null;
+  const all = new Int32Array(tool.memory.buffer, tool.moddfa_facts(), tool.moddfa_fact_count()).slice();
+  const accepting_count = all[1];
+  const accepting = all.subarray(2, 2 + accepting_count);
+  const class_count = all[2 + accepting_count];
+  return {n: all[0], accepting, class_count,
+          class_of: class_count > 0 ? all.subarray(3 + accepting_count) : null};
 }
 
 // The first `limit` bytes of the pieces, as one array.
@@ -97,56 +104,66 @@ function prefix(pieces, limit) {
   return bytes;
 }
 
-// A job is {id, text_args, picture_args, text_is_picture, picture_first}:
-// the run whose text the page shows and, if the page can draw it, the SVG
-// run (null when not drawable, or when the text is the SVG itself). With
-// picture_first the SVG run goes first and its picture is posted at once;
-// the text's message is always the job's last.
+// A job is {key, args, keep_svg, posted_at}: one run of the tool, which
+// its answer names by the key. The answer carries
+// its status and message, the text (shown and whole) and, with keep_svg,
+// the whole text decoded as the picture; how long each part took, for the
+// page's own measures.
 function run_job(job) {
   const started = performance.now();
-  let picture = null;
-  if (job.picture_first && job.picture_args) {
-    picture = run_tool(job.picture_args);
-    if (picture.status === 0) {
-      self.postMessage({id: job.id, part: 'picture', notice: picture.error,
-                        svg: new TextDecoder().decode(prefix(picture.pieces, Infinity)),
-                        milliseconds: performance.now() - started});
-    }
+  const made = ready || Object.assign(make_instance(), {fresh: true});
+  ready = null;
+  const {tool, written} = made;
+  put_arguments(tool, job.args);
+  const ran_from = performance.now();
+  let status;
+  let error;
+  try {
+    status = tool.moddfa_run(job.args.length);
+    error = new TextDecoder().decode(
+        new Uint8Array(tool.memory.buffer, tool.moddfa_error_text(), tool.moddfa_error_size()));
+  } catch (failure) {
+    // A trap: the module ran out of memory or hit a fault.
+    status = -1;
+    error = String(failure);
   }
-  const text_run = run_tool(job.text_args);
+  const ran_ms = performance.now() - ran_from;
+  const shown = prefix(written.pieces, shown_limit);
   const result = {
-    id: job.id,
-    part: 'text',
-    status: text_run.status,
-    error: text_run.error,
-    size: text_run.size,
-    too_large: text_run.over_limit,
+    key: job.key,
+    status,
+    error,
+    size: written.size,
+    too_large: written.over_limit,
     text_limit,
-    shown: '',
-    shown_bytes: 0,
-    blob: text_run.status === 0 ? new Blob(text_run.pieces) : null,
-    svg: null,
-    picture_error: picture && picture.status !== 0 ? picture.error : '',
+    shown: new TextDecoder().decode(shown),
+    shown_bytes: shown.length,
+    blob: status === 0 ? new Blob(written.pieces) : null,
+    svg: status === 0 && job.keep_svg ? new TextDecoder().decode(prefix(written.pieces, Infinity)) : null,
+    facts: status === 0 ? describe(tool, job.args.length) : null,
   };
-  const shown = prefix(text_run.pieces, shown_limit);
-  result.shown = new TextDecoder().decode(shown);
-  result.shown_bytes = shown.length;
-  if (text_run.status === 0 && job.picture_args && !job.picture_first) {
-    const picture_run = run_tool(job.picture_args);
-    if (picture_run.status === 0) {
-      result.svg = new TextDecoder().decode(prefix(picture_run.pieces, Infinity));
-    } else {
-      result.picture_error = picture_run.error;
-    }
-  } else if (text_run.status === 0 && job.text_is_picture) {
-    result.svg = new TextDecoder().decode(prefix(text_run.pieces, Infinity));
-  }
-  result.milliseconds = performance.now() - started;
+  // Times on the clock both sides share (the page's and the worker's own
+  // clocks start at different moments).
+  const clock = (at) => performance.timeOrigin + at;
+  result.timings = {
+    waited: clock(started) - job.posted_at,  // from the page's post to this start
+    instance: made.fresh ? made.milliseconds : 0,  // 0 where one was ready
+    run: ran_ms,
+    worker: performance.now() - started,
+  };
+  result.answered_at = clock(performance.now());
   return result;
 }
 
 self.onmessage = (event) => {
   const message = event.data;
-  if (message.module) compiled = message.module;
-  if (message.job) self.postMessage(run_job(message.job));
+  if (message.module) {
+    compiled = message.module;
+    ready = make_instance();
+  }
+  if (message.job) {
+    self.postMessage(run_job(message.job));
+    // The next run's instance, made while nothing waits for it.
+    setTimeout(() => { if (!ready) ready = make_instance(); }, 0);
+  }
 };
