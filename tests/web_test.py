@@ -287,6 +287,16 @@ class page_tests:
     def notice(self):
         return self.b.js("return document.getElementById('notice').textContent;")
 
+    def open_table(self):
+        """Opens the table of transitions and returns its rows' cells."""
+        self.b.click("#table-box summary")
+        # (The details element tells it opened in a task of its own.)
+        self.b.js_async("const done = arguments[arguments.length - 1];"
+                        "const look = () => document.querySelector('#table-room table') ? done() :"
+                        " setTimeout(look, 10); look();")
+        return self.b.js("return Array.from(document.querySelectorAll('#table-room tbody tr'),"
+                         " (r) => Array.from(r.cells, (c) => c.textContent));")
+
     def picture_ids(self):
         return self.b.js("return Array.from(document.querySelectorAll('#picture svg [id]'),"
                          " (e) => e.id);")
@@ -731,6 +741,7 @@ class page_tests:
             left, top, right, bottom = self.rect("#picture svg")
             assert left >= 0 and top >= 0 and right <= 1280 and bottom <= 900, (n, base, left, top, right, bottom)
             assert self.rect(".reader")[3] <= 900, (n, self.rect(".reader"))
+            assert self.rect("#fields")[3] <= 900, (n, self.rect("#fields"))
             smallest = self.b.js(
                 "const svg = document.querySelector('#picture svg'); const scale = svg.getScreenCTM().a;"
                 "return Math.min(...Array.from(svg.querySelectorAll('text'),"
@@ -826,13 +837,7 @@ class page_tests:
         assert self.b.js("return document.getElementById('picture').getAttribute('aria-valuenow');") == "5"
         # The transitions as a table, on request.
         assert self.b.js("return document.querySelector('#table-room table');") is None
-        self.b.click("#table-box summary")
-        # (The details element tells it opened in a task of its own.)
-        self.b.js_async("const done = arguments[arguments.length - 1];"
-                        "const look = () => document.querySelector('#table-room table') ? done() :"
-                        " setTimeout(look, 10); look();")
-        cells = self.b.js("return Array.from(document.querySelectorAll('#table-room tbody tr'),"
-                          " (r) => Array.from(r.cells, (c) => c.textContent));")
+        cells = self.open_table()
         assert [row[1:] for row in cells] == [[str((k * 2 + d) % 7) for d in range(2)] for k in range(7)], cells
         assert self.b.js("return document.querySelector('#table-room tr[aria-current]').id;") == "row-0"
         # The current state's ring stands out from the paper, 3:1 at least.
@@ -968,12 +973,7 @@ class page_tests:
         name = self.b.js("return document.querySelector('#picture svg').getAttribute('aria-label');")
         assert "minimal automaton of the residues mod 4: 3 states, 0; 1,3 and 2" in name, name
         assert "The state 0 is the start and the only accepting state. 6 loops and edges" in name, name
-        self.b.click("#table-box summary")
-        self.b.js_async("const done = arguments[arguments.length - 1];"
-                        "const look = () => document.querySelector('#table-room table') ? done() :"
-                        " setTimeout(look, 10); look();")
-        cells = self.b.js("return Array.from(document.querySelectorAll('#table-room tbody tr'),"
-                          " (r) => Array.from(r.cells, (c) => c.textContent));")
+        cells = self.open_table()
         assert cells == [["0 (start, accepting)", "0", "1,3"], ["1,3", "2", "1,3"], ["2", "0", "1,3"]], cells
         assert self.b.js("return document.querySelector('#table-room tr[aria-current]').id;") == "row-1"
         self.b.click("#table-box summary")
@@ -1144,10 +1144,7 @@ class page_tests:
             self.b.click("#read-step")
             audit(f"{width} px after Start and two steps")
             self.b.click("#read-end")
-            self.b.click("#table-box summary")
-            self.b.js_async("const done = arguments[arguments.length - 1];"
-                            "const look = () => document.querySelector('#table-room table') ? done() :"
-                            " setTimeout(look, 10); look();")
+            self.open_table()
             audit(f"{width} px at the end, with the table")
             self.load(n="7", digits="10x1")
             audit(f"{width} px with a bad digit")

@@ -52,5 +52,8 @@ done
 # grow to what a browser gives a 32-bit module.
 "$cxx" --target=wasm32-wasi -mexec-model=reactor -O2 -flto "$objects"/*.o \
   -Wl,--strip-all -Wl,--max-memory=4294967296 -o "$out/moddfa.wasm"
-cp "$web/index.html" "$web/page.css" "$web/page.js" "$web/worker.js" "$out/"
+cp "$web/index.html" "$web/page.css" "$web/worker.js" "$out/"
+# The page's script, kept in parts by their jobs, goes out as one file: one
+# request before the first paint.
+cat "$web/page_fields.js" "$web/page_run.js" "$web/page_picture.js" "$web/page_reading.js" >"$out/page.js"
 echo "web/build.sh: the page is in $out ($(wc -c <"$out/moddfa.wasm") bytes of WebAssembly)"
