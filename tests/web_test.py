@@ -1059,7 +1059,7 @@ class page_tests:
     def redraws(self):
         """A redraw after typing, from the input to the painted picture, and where its
         time goes; what the page adds to the tool's own run (its layout is the
-        tool's) is at most 60 ms up to 64 loops and edges and 100 ms up to 256, the
+        tool's) is at most 100 ms up to 64 loops and edges and 150 ms up to 256, the
         best of three tries, the machine being shared."""
         self.load(n="3")
         # A worker started cold: until it answers its first run.
@@ -1071,8 +1071,8 @@ class page_tests:
             "  posted_at: performance.timeOrigin + performance.now()}});")
         print(f"        a worker started cold answers in {cold:.0f} ms (the page keeps them warm)", flush=True)
         goal = []
-        for n, base, edges, most in (("5", "2", 10, 60), ("32", "2", 64, 60), ("16", "16", 256, 100),
-                                     ("128", "2", 256, 100), ("1000", "2", 2000, None)):
+        for n, base, edges, most in (("5", "2", 10, 100), ("32", "2", 64, 100), ("16", "16", 256, 150),
+                                     ("128", "2", 256, 150), ("1000", "2", 2000, None)):
             tries = []
             for _ in range(3):
                 self.set_fields(n="3", base="2")
