@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "byte_texts.h"
 #include "drawing.h"
@@ -95,7 +96,11 @@ int pieces_inside(const layout_curve& curve, layout_curve pieces[max_spline_piec
   double turns[4];
   int count = bezier_extremes(curve, false, turns);
   count += bezier_extremes(curve, true, turns + count);
-  std::sort(turns, turns + count);
+  // Four at most, so an insertion sort (on so short an array GCC 12 warns
+  // falsely of std::sort's reads past its end).
+  for (int i = 1; i < count; ++i) {
+    for (int j = i; j > 0 && turns[j] < turns[j - 1]; --j) std::swap(turns[j], turns[j - 1]);
+  }
   int made = 0;
   layout_curve rest = curve;
   double done = 0;
