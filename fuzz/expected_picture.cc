@@ -50,17 +50,21 @@ expected_drawing residues_drawing(const expectation& e) {
   return drawing;
 }
 
-// The classes' name: the residues, ascending, each added while it and (but
-// for the last) a closing ",..." stay within longest_name bytes.
+// The classes' name: the residues, ascending, all of them where they fit
+// within longest_name bytes; else the most that fit with a closing ",...".
 std::string class_name(const std::vector<long>& members) {
+  std::string whole = std::to_string(members[0]);
+  for (std::size_t i = 1; i < members.size() && whole.size() <= longest_name; ++i) {
+    whole += "," + std::to_string(members[i]);
+  }
+  if (whole.size() <= longest_name) return whole;
   std::string name = std::to_string(members[0]);
   for (std::size_t i = 1; i < members.size(); ++i) {
-    const std::string member = std::to_string(members[i]);
-    const std::size_t ellipsis = i + 1 < members.size() ? 4 : 0;
-    if (name.size() + 1 + member.size() + ellipsis > longest_name) return name + ",...";
-    name += "," + member;
+    const std::string longer = name + "," + std::to_string(members[i]);
+    if (longer.size() + 4 > longest_name) break;
+    name = longer;
   }
-  return name;
+  return name + ",...";
 }
 
 expected_drawing minimal_drawing(const expectation& e) {

@@ -229,16 +229,18 @@ residue_automaton make_class_automaton(const minimal_automaton& automaton,
   for (std::int32_t c = 0; c < automaton.class_count; ++c) {
     std::string name;
     const auto members = class_members(automaton, c);
+    // The whole list where it fits; else as many residues as leave room
+    // for the ",..." that says the list goes on.
+    std::size_t kept = 0;  // bytes of name that still leave that room
     for (std::size_t i = 0; i < members.size(); ++i) {
-      const std::string member = std::to_string(members[i]);
-      // Room for the member and, unless it is the last, the ellipsis.
-      const std::size_t after = i + 1 < members.size() ? 4 : 0;
-      if (i > 0 && name.size() + 1 + member.size() + after > max_picture_name_bytes) {
+      if (i > 0) name += ',';
+      name += std::to_string(members[i]);
+      if (name.size() > max_picture_name_bytes) {
+        name.resize(kept);
         name += ",...";
         break;
       }
-      if (i > 0) name += ',';
-      name += member;
+      if (name.size() + 4 <= max_picture_name_bytes) kept = name.size();
     }
     rows->names.push_back(std::move(name));
   }

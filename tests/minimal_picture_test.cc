@@ -199,6 +199,14 @@ TEST(MinimalPicture, BinaryMultiplesOfFour) {
   EXPECT_NE(run_moddfa_binary({"--minimal", "1000", "10"})
                 .out.find("\t\\node[Nadjust=w](q1)(10,70){1,2,3,4,5,6,7,8,...}\n"),
             std::string::npos);
+  // A list that fits in full is not cut for the ",..." it does not need
+  // (residues 1 to 10 are 20 bytes); one byte more and it is.
+  EXPECT_NE(run_moddfa_binary({"--minimal", "11", "11"})
+                .out.find("\t\\node[Nadjust=w](q1)(70,10){1,2,3,4,5,6,7,8,9,10}\n"),
+            std::string::npos);
+  EXPECT_NE(run_moddfa_binary({"--minimal", "12", "12"})
+                .out.find("\t\\node[Nadjust=w](q1)(70,10){1,2,3,4,5,6,7,8,...}\n"),
+            std::string::npos);
 }
 
 // Where no states merge, --minimal changes nothing, in any format.
