@@ -3,26 +3,24 @@
 // order, and the marks of the start and the accepting states. The residue
 // automaton's rows are made as they are asked for, one at a time, so a
 // table of any n takes linear time and flat memory; the minimal automaton
-// holds its classes. Nothing here writes but the state names.
+// holds its classes. The rows are written here, once for both formats,
+// under the markup each format hands.
 #ifndef MODDFA_TRANSITION_TABLE_H_
 #define MODDFA_TRANSITION_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "minimal_automaton.h"
 #include "output_stream.h"
-#include "residue_automaton.h"
 #include "run_parameters.h"
 
 struct transition_table {
   std::int32_t states = 0;  // rows: the residues, or the classes
   std::int32_t base = 0;
   std::string_view alphabet;
-  // Of the residue automaton: its size and 1/n, for the rows.
-  std::int32_t coset_size = 0;
-  double inverse_coset_size = 0;
   std::vector<std::int32_t> accepting;  // ascending
   // Of the minimal automaton, where one was asked for and it merges
   // states; otherwise the rows are the residues themselves.
@@ -33,67 +31,36 @@ struct transition_table {
 // REQUIRES: params passed the command-line checks.
 transition_table make_transition_table(const run_parameters& params);
 
-// Whether the state (row) accepts; state 0 is the start.
-// REQUIRES: 0 <= state < table.states
-bool table_state_accepts(const transition_table& table, std::int32_t state);
+// The fixed texts a table format sets around its cells, each up to
+// markup_text_room bytes: stored as a whole block, a copy of a known size
+// that is inlined, and advanced by its length.
+constexpr std::size_t markup_text_room = 24;
 
-// The last state number a column of names showed, and its text: a row's
-// targets follow each other by one (but where they wrap past n - 1), and
-// so do one row's last and the next row's first, and the states down the
-// table, so a name is mostly the last one's text advanced, not formatted.
-struct name_text {
-  std::int64_t value = -2;  // none yet
-  decimal_text text{};
+struct markup_text {
+  char bytes[markup_text_room]{};
+  std::size_t length = 0;
+
+  template <std::size_t size>
+  constexpr markup_text(const char (&text)[size]) : length(size - 1) {
+    static_assert(size - 1 <= markup_text_room, "a markup text fits its block");
+    for (std::size_t i = 0; i + 1 < size; ++i) bytes[i] = text[i];
+  }
 };
 
-// The most bytes append_state_name stores for a state's number.
-constexpr std::size_t state_number_room = 16;
-
-// A class's residues joined by commas, for append_state_name.
-char* append_class_name(output_stream* out, char* p, const transition_table& table,
-                        std::int32_t state, std::size_t after);
-
-// Appends the state's name at p, its number or its class's residues joined
-// by commas, and returns the end, with room left for `after` more bytes.
-// *last is the column's last number, which the residues' rows advance.
-// REQUIRES: p lies in the buffer with state_number_room + after bytes of
-// room; 0 <= state < table.states; after <= max_reserve - state_number_room - 1
-inline char* append_state_name(output_stream* out, char* p, const transition_table& table,
-                               std::int32_t state, name_text* last, std::size_t after) {
-  if (table.merged) return append_class_name(out, p, table, state, after);
-  if (state != last->value) {
-    last->text = decimal_text_after(last->text, last->value, static_cast<std::uint32_t>(state));
-    last->value = state;
-  }
-  return append_decimal_text(p, last->text);
-}
-
-// The longest row: a target per digit.
-struct table_row {
-  std::int32_t targets[max_row_labels];
+// A row is its marks (ended by the separator before the state's name),
+// the state's name, `between` and a target's name per digit, and the end.
+struct table_markup {
+  markup_text start_accepting;
+  markup_text start;
+  markup_text accepting;
+  markup_text plain;
+  markup_text between;
+  markup_text row_end;
 };
 
-// Calls visit(state, row) for every state in ascending order, row.targets[d]
-// the state digit d leads to, while visit returns true.
-template <typename Visit>
-void for_each_table_row(const transition_table& table, Visit visit) {
-  table_row row;
-  const std::int64_t n = table.coset_size;
-  for (std::int64_t k = 0; k < table.states; ++k) {
-    const auto state = static_cast<std::int32_t>(k);
-    if (table.merged) {
-      for (std::int32_t d = 0; d < table.base; ++d) {
-        row.targets[d] = class_target(table.minimal, state, d);
-      }
-    } else {
-      std::int64_t target = times_base_mod(k, table.base, n, table.inverse_coset_size);
-      for (std::int32_t d = 0; d < table.base; ++d) {
-        row.targets[d] = static_cast<std::int32_t>(target);
-        if (++target == n) target = 0;
-      }
-    }
-    if (!visit(state, static_cast<const table_row&>(row))) return;
-  }
-}
+// Writes every row of the table, states in ascending order.
+// REQUIRES: markup.between and markup.row_end hold at most 8 bytes each
+void write_table_rows(output_stream* out, const transition_table& table,
+                      const table_markup& markup);
 
 #endif  // MODDFA_TRANSITION_TABLE_H_
