@@ -50,6 +50,9 @@ struct picture_layout : drawing_frame {
   // Of placed pictures: the pairs that break a reader's rules
   // (reader_rules.h).
   reader_judgement reader;
+  // The search put the ends spread apart back where the rules drew them,
+  // to find the labels room (end_spreading.h).
+  bool ends_gathered = false;
   std::vector<layout_edge> edges;
   // Where wrapped labels break (see drawing_edge).
   std::vector<std::uint32_t> label_breaks;

@@ -14,24 +14,21 @@
 #include "geometry.h"
 #include "label_metrics.h"
 #include "label_search.h"
-#include "node_circle.h"
+#include "node_placement.h"
 #include "picture_size.h"
 #include "reader_rules.h"
 #include "whole_layout.h"
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Sizes in millimetres.
 constexpr double node_radius_mm = 3.5;
 constexpr double accepting_gap_mm = 0.6;
 constexpr double name_margin_mm = 0.8;  // between a state's name and its circle
-constexpr double node_gap_mm = 1.5;     // least free space between two circles
 constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;  // the width aimed at
-constexpr double start_length_mm = 6;
 constexpr double wrap_width_mm = 24;
 constexpr std::int64_t max_spread_edges = 64;  // whose ends spread (end_spreading.h)
 // Neighbouring states' distance in a series of pictures at the default size.
@@ -45,51 +42,8 @@ constexpr long layout_work = 2 * repair_work;
 // The work the other styles share, where the usual one leaves a few labels
 // astray: up to about half as long again.
 constexpr long style_work = repair_work;
-
-// Places the nodes with `unit` mm per GasTeX unit (or more, where nodes
-// would crowd) and the start arrow.
-void place_nodes(double unit, picture_layout* layout) {
-  const std::int32_t n = layout->coset_size;
-  // Two accepting states may be neighbours once there are two.
-  const double widest_pair = layout->accepting.size() > 1
-                                 ? 2 * layout->accepting_radius
-                                 : layout->accepting_radius + layout->node_radius;
-  const double least_distance = widest_pair + node_gap_mm;
-  layout->centres.clear();
-  if (n <= grid_coset_size) {
-    std::vector<node_point> grid(static_cast<std::size_t>(n));
-    node_positions(0, n, n, grid.data());
-    double closest = 1e9;
-    for (std::size_t i = 0; i < grid.size(); ++i) {
-      for (std::size_t j = i + 1; j < grid.size(); ++j) {
-        closest = std::min(closest, std::hypot(grid[i].x - grid[j].x, grid[i].y - grid[j].y));
-      }
-    }
-    unit = std::max(unit, least_distance / closest);
-    for (const node_point p : grid) layout->centres.push_back({unit * p.x, unit * p.y});
-  } else {
-    unit = std::max(unit, least_distance / (120 * std::sin(pi / n)));
-    for (int level = 0; level < 3; ++level) {
-      layout->turns[level].clear();
-      const std::int64_t step = std::int64_t{1} << (11 * level);
-      const std::int64_t size = std::min<std::int64_t>(2048, (n + step - 1) / step);
-      for (std::int64_t j = 0; j < size; ++j) {
-        double sine = 0;
-        double cosine = 0;
-        ::sincos(2 * pi * static_cast<double>(j * step) / n, &sine, &cosine);
-        layout->turns[level].push_back({cosine, sine});
-      }
-    }
-  }
-  layout->unit = unit;
-  layout->circle_radius = 60 * unit;
-  layout->circle_centre = {70 * unit, 70 * unit};
-  const layout_point q0 = node_centre(*layout, 0);
-  const layout_point from = {cos150, sin150};
-  const double border = border_radius(*layout, 0);
-  layout->start_to = plus_times(q0, border, from);
-  layout->start_from = plus_times(q0, border + start_length_mm, from);
-}
+// The work the tries share that only seek a reader's rules.
+constexpr long reader_seeking_work = repair_work;
 
 // The largest unit a picture of n states is drawn at, to make it readable:
 // more where a size is asked, which dense pictures need.
@@ -139,6 +93,8 @@ picture_layout unplaced_layout(const run_parameters& params, const residue_autom
   layout.arrow_length = arrow_length_mm;
   layout.label_font_size = label_font_size_pt;
   layout.node_font_size = node_font_size_pt;
+  // Laid out at 8 pt, drawn magnified: the reader's rules judge the tries drawn.
+  layout.magnification = params.font_size_pt > 0 ? params.font_size_pt / label_font_size_pt : 1;
   layout.accepting = params.accepting;
   layout.zero_alone = only_zero_accepts(params.accepting);
   layout.placed = true;
@@ -178,7 +134,12 @@ struct layout_tries {
   whole_options options;
   long used_work = 0;             // by the first tries
   long spare_work = repair_work;  // for the others (share_what_is_left)
-  bool spread = true;             // ends spread apart, till labels stray (not past 64 edges)
+  // Ends spread apart (not past 64 edges) until a try's labels stray while
+  // no try has kept them clear; only then can a reader's rules all hold,
+  // and the tries seek them.
+  bool spread = true;
+  bool seek_reader_rules = true;
+  long seeking_work = reader_seeking_work;
 };
 
 bool fits(const picture_layout& l, double w, double h) {
@@ -190,14 +151,23 @@ layout_point size_of(const picture_layout& l) {
   return layout_point{l.upper_right.x - l.lower_left.x, l.upper_right.y - l.lower_left.y};
 }
 
+bool reader_rules_hold(const picture_layout& l) {
+  return l.reader.labels_as_one + l.reader.ends_together + l.reader.double_lines == 0;
+}
+
 // Tries rank by labels off nodes and each other, fitting the aim, readable,
-// no labels that read as one, fewer astray, less beyond; first of equals stays.
+// keeping a reader's rules, no labels that read as one, fewer astray, less
+// beyond; first of equals stays.
 auto rank_of(const layout_tries& t, const picture_layout& l) {
   const double overflow = std::max({0.0, l.upper_right.x - l.lower_left.x - t.aim_width,
                                     l.upper_right.y - l.lower_left.y - t.height});
-  return std::tuple{l.hard_rules_hold, fits(l, t.aim_width, t.height),
-                    l.labels_clear,    labels_as_one(l.edges) == 0,
-                    -l.labels_astray,  -overflow};
+  return std::tuple{l.hard_rules_hold,
+                    fits(l, t.aim_width, t.height),
+                    l.labels_clear,
+                    reader_rules_hold(l),
+                    l.reader.labels_as_one == 0,
+                    -l.labels_astray,
+                    -overflow};
 }
 
 void consider(layout_tries* t) {
@@ -207,8 +177,12 @@ void consider(layout_tries* t) {
   }
 }
 
+// A try that keeps the five rules but not a reader's leaves the later
+// tries (more room, other styles) to find one that keeps all eight.
 bool done(const layout_tries& t) {
-  return t.have_best && t.best.labels_clear && fits(t.best, t.aim_width, t.height);
+  return t.have_best && t.best.labels_clear &&
+         (reader_rules_hold(t.best) || !t.seek_reader_rules || t.seeking_work <= 0) &&
+         fits(t.best, t.aim_width, t.height);
 }
 
 // The largest unit that fits as the rows draw the picture, within bounds.
@@ -222,9 +196,20 @@ double fitting_unit(const layout_tries& t, double w, double h, double wrap_mm = 
 // Lays the try at hand out whole and considers it; returns the work done.
 long lay_out(layout_tries* t, whole_options how) {
   how.spread_ends = t->spread;
+  // Once a try keeps the five rules, the others only seek a reader's too,
+  // with work of their own.
+  const bool seeking = t->have_best && t->best.labels_clear;
+  if (seeking) how.repair_budget = std::min(how.repair_budget, std::max(0L, t->seeking_work));
   const long work = lay_out_whole(*t->automaton, how, &t->layout);
+  // (Only a try that keeps the five can keep all eight.)
+  t->layout.reader = t->seek_reader_rules && t->layout.labels_clear
+                         ? judge_reader_rules(t->layout)
+                         : reader_judgement{labels_as_one(t->layout.edges)};
   consider(t);
-  if (!t->layout.labels_clear) t->spread = false;
+  if (seeking) t->seeking_work -= work;
+  // Once some try keeps the labels clear, the later ones look for the
+  // reader's rules, which need the ends apart.
+  if (!t->layout.labels_clear && !t->best.labels_clear) t->spread = false;
   return work;
 }
 
@@ -296,10 +281,14 @@ bool try_series_scale(layout_tries* t) {
   if (unit >= t->layout.unit) return false;
   whole_options series = t->options;
   series.repair_budget = repair_work / 4;
+  // What strays at a scale smaller than the line's tells nothing of the
+  // ends at the line's.
+  const bool spread = t->spread;
   for (int round = 0; round < 3 && !done(*t) && unit < preferred_unit; ++round) {
     attempt(t, unit, series);
     unit = std::min(preferred_unit, 1.25 * unit);
   }
+  t->spread = spread;
   if (done(*t)) return true;
   place_nodes(preferred_unit, &t->layout);
   return false;
@@ -312,6 +301,8 @@ void shrink_to_line(layout_tries* t) {
     t->used_work += lay_out(t, t->options);
     const double w = layout.upper_right.x - layout.lower_left.x;
     if (done(*t) || w <= max_width_mm || layout.unit <= t->smallest || round == 3) break;
+    // Ends that had to be gathered at this scale are at a smaller one.
+    if (layout.ends_gathered) t->spread = false;
     const double span_per_unit = node_span_per_unit(layout).x;
     if (span_per_unit <= 0) break;
     place_nodes(std::max(t->smallest, layout.unit - (w - max_width_mm + 0.5) / span_per_unit),
@@ -446,6 +437,7 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   t.largest = largest_unit(n, t.sized);
   t.ceiling = fitting_unit(t, t.aim_width, t.height);
   t.spread = transition_count(automaton) <= max_spread_edges;
+  t.seek_reader_rules = t.spread;
   if (n <= 3) {
     try_few_states(&t);
   } else if (!t.sized) {
@@ -476,7 +468,6 @@ picture_layout make_picture_layout(const run_parameters& params,
   at_8pt.width_mm /= magnification;
   at_8pt.height_mm /= magnification;
   picture_layout layout = laid_out_picture(at_8pt, automaton);
-  layout.magnification = magnification;
   if (layout.placed) layout.reader = judge_reader_rules(layout);
   return layout;
 }

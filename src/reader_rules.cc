@@ -15,7 +15,9 @@ namespace {
 constexpr double pi = 3.141592653589793;
 // On the picture drawn:
 constexpr double beside_drawn_mm = 0.6;  // two lines this near run as one
-constexpr double longest_beside_drawn_mm = 3;
+// Judged 0.2 mm short of the rule's 3 mm: the coordinates written are
+// rounded, and Graphviz draws its own curve through them.
+constexpr double longest_beside_drawn_mm = 2.8;
 constexpr double off_states_drawn_mm = 2;  // near a state lines must meet
 // Lines are held as pieces of about a millimetre, and walked in quarters
 // of them.

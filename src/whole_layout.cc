@@ -159,6 +159,7 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
         [&](std::vector<std::uint32_t>& cell) { cell.push_back(static_cast<std::uint32_t>(v)); });
   }
   layout->labels_clear = search_labels(&state, options.repair_budget);
+  layout->ends_gathered = options.spread_ends && !state.steer_ends;
   judge_labels(&state);
   const long work = state.work;
 

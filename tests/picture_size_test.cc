@@ -218,13 +218,13 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
       {{"--format=dot", "20", "16"}, "more than 256 transitions"},
       // The reader's rules, each named.
       {{"--format=tikz", "6", "16"}, "moddfa: 1 pair of labels reads as one, "},
-      {{"--format=svg", "5", "10"}, " pairs of lines end at one point of a state"},
-      {{"--format=dot", "5", "10"}, " pairs of lines run as one"},
+      {{"--format=svg", "7", "10"}, " pairs of lines end at one point of a state"},
+      {{"--format=dot", "7", "10"}, " pairs of lines run as one"},
       {{"--format=tikz", "14"}, "moddfa: 1 pair of lines runs as one\n"},
       {{"--format=tikz", "8", "10"}, " pairs of labels read as one, "},
-      // Three pairs of lines, one of which meets at two points.
-      {{"--format=svg", "4", "10"},
-       "moddfa: 2 pairs of labels read as one, 3 pairs of lines end at one point of a state\n"},
+      // The whole line: each rule's pairs, in the rules' order.
+      {{"--format=svg", "10", "4"},
+       "moddfa: 24 pairs of lines end at one point of a state, 19 pairs of lines run as one\n"},
   };
   for (const said_case& c : cases) {
     std::vector<std::string> args = {"moddfa"};

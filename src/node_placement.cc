@@ -1,0 +1,61 @@
+#include "node_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "edge_curves.h"
+#include "node_circle.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr double node_gap_mm = 1.5;  // least free space between two circles
+constexpr double start_length_mm = 6;
+
+}  // namespace
+
+void place_nodes(double unit, picture_layout* layout) {
+  const std::int32_t n = layout->coset_size;
+  // Two accepting states may be neighbours once there are two.
+  const double widest_pair = layout->accepting.size() > 1
+                                 ? 2 * layout->accepting_radius
+                                 : layout->accepting_radius + layout->node_radius;
+  const double least_distance = widest_pair + node_gap_mm;
+  layout->centres.clear();
+  if (n <= grid_coset_size) {
+    std::vector<node_point> grid(static_cast<std::size_t>(n));
+    node_positions(0, n, n, grid.data());
+    double closest = 1e9;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+      for (std::size_t j = i + 1; j < grid.size(); ++j) {
+        closest = std::min(closest, std::hypot(grid[i].x - grid[j].x, grid[i].y - grid[j].y));
+      }
+    }
+    unit = std::max(unit, least_distance / closest);
+    for (const node_point p : grid) layout->centres.push_back({unit * p.x, unit * p.y});
+  } else {
+    unit = std::max(unit, least_distance / (120 * std::sin(pi / n)));
+    for (int level = 0; level < 3; ++level) {
+      layout->turns[level].clear();
+      const std::int64_t step = std::int64_t{1} << (11 * level);
+      const std::int64_t size = std::min<std::int64_t>(2048, (n + step - 1) / step);
+      for (std::int64_t j = 0; j < size; ++j) {
+        double sine = 0;
+        double cosine = 0;
+        ::sincos(2 * pi * static_cast<double>(j * step) / n, &sine, &cosine);
+        layout->turns[level].push_back({cosine, sine});
+      }
+    }
+  }
+  layout->unit = unit;
+  layout->circle_radius = 60 * unit;
+  layout->circle_centre = {70 * unit, 70 * unit};
+  const layout_point q0 = node_centre(*layout, 0);
+  const layout_point from = {cos150, sin150};
+  const double border = border_radius(*layout, 0);
+  layout->start_to = plus_times(q0, border, from);
+  layout->start_from = plus_times(q0, border + start_length_mm, from);
+}
