@@ -51,21 +51,29 @@ std::size_t line_room(const transition_table& table, const table_markup& markup)
 // each target's text is the last one's advanced by one, as is each state's.
 void write_residue_rows(output_stream* out, const transition_table& table,
                         const table_markup& markup) {
+  // Locals, which stay in registers: the line's bytes are stored through a
+  // char pointer, which could alias anything in memory.
   const std::size_t room = line_room(table, markup);
   const auto n = static_cast<std::uint32_t>(table.states);
+  const std::int32_t base = table.base;
+  const markup_text between = markup.between;
   const decimal_text zero = to_decimal_text(0);
-  ascending_text state_text;
+  decimal_text state_text = zero;
   decimal_text target_text = zero;
   std::uint32_t target = 0;
-  std::size_t cursor = 0;  // into the accepting states
+  // The accepting states are ascending, so the next one is all a row asks.
+  const std::vector<std::int32_t>& accepting = table.accepting;
+  std::size_t next = 0;
   char* p = write_position(out);
   for (std::uint32_t k = 0; k < n; ++k) {
     p = ensure_room(out, p, room);
-    const bool accepts = accepts_next(table.accepting, &cursor, static_cast<std::int32_t>(k));
+    const bool accepts = next < accepting.size() && accepting[next] == static_cast<std::int32_t>(k);
+    next += accepts ? 1 : 0;
     p = append_markup(p, row_marks(markup, k == 0, accepts));
-    p = append_decimal_text(p, state_text.of(k));
-    for (std::int32_t d = 0; d < table.base; ++d) {
-      p = append_markup(p, markup.between);
+    p = append_decimal_text(p, state_text);
+    state_text = next_decimal_text(state_text, k);
+    for (std::int32_t d = 0; d < base; ++d) {
+      p = append_markup(p, between);
       p = append_decimal_text(p, target_text);
       if (++target == n) {
         target = 0;
