@@ -137,7 +137,7 @@ struct layout_tries {
   // Ends spread apart (not past 64 edges) until a try's labels stray while
   // no try has kept them clear; only then can a reader's rules all hold,
   // and the tries seek them.
-  bool spread = true;
+  bool spread = true, spread_retried = false;
   bool seek_reader_rules = true;
   long seeking_work = reader_seeking_work;
 };
@@ -208,8 +208,16 @@ long lay_out(layout_tries* t, whole_options how) {
   consider(t);
   if (seeking) t->seeking_work -= work;
   // Once some try keeps the labels clear, the later ones look for the
-  // reader's rules, which need the ends apart.
-  if (!t->layout.labels_clear && !t->best.labels_clear) t->spread = false;
+  // reader's rules, which need the ends apart; a single label astray with
+  // the ends apart leaves them so for one more try (slimmer margins may
+  // find it room).
+  if (!t->layout.labels_clear && !t->best.labels_clear) {
+    if (how.spread_ends && t->layout.labels_astray == 1 && !t->spread_retried) {
+      t->spread_retried = true;
+    } else {
+      t->spread = false;
+    }
+  }
   return work;
 }
 
