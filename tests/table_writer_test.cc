@@ -200,9 +200,12 @@ void ExpectTableOfDefinition(const table_format& format, std::int32_t n, std::in
 }
 
 TEST(TransitionTable, RowsReadBackAsTheDefinitionsTransitions) {
+  // In 1500 7, the targets, counted down the table, wrap past n - 1 seven
+  // times and cross from one digit to four on each pass.
+  const std::pair<std::int32_t, std::int32_t> shapes[] = {
+      {1, 2}, {3, 2}, {4, 2}, {12, 10}, {7, 3}, {5, 1}, {6, 26}, {16, 4}, {30, 6}, {1500, 7}};
   for (const table_format& format : table_formats) {
-    for (const auto& [n, b] :
-         {std::pair{1, 2}, {3, 2}, {4, 2}, {12, 10}, {7, 3}, {5, 1}, {6, 26}, {16, 4}, {30, 6}}) {
+    for (const auto& [n, b] : shapes) {
       std::vector<std::vector<std::int32_t>> sets = {{0}, {}};
       if (n > 3) sets.push_back({1, 3});
       if (n > 5) sets.push_back({0, 2, 5});
