@@ -151,22 +151,20 @@ layout_point size_of(const picture_layout& l) {
   return layout_point{l.upper_right.x - l.lower_left.x, l.upper_right.y - l.lower_left.y};
 }
 
-bool reader_rules_hold(const picture_layout& l) {
-  return l.reader.labels_as_one + l.reader.ends_together + l.reader.double_lines == 0;
-}
-
 // Tries rank by labels off nodes and each other, fitting the aim, readable,
-// keeping a reader's rules, no labels that read as one, fewer astray, less
-// beyond; first of equals stays.
+// fewer of a reader's rules broken, no labels that read as one, fewer
+// astray, fewer pairs breaking a reader's rules, less beyond; first of
+// equals stays.
 auto rank_of(const layout_tries& t, const picture_layout& l) {
   const double overflow = std::max({0.0, l.upper_right.x - l.lower_left.x - t.aim_width,
                                     l.upper_right.y - l.lower_left.y - t.height});
   return std::tuple{l.hard_rules_hold,
                     fits(l, t.aim_width, t.height),
                     l.labels_clear,
-                    reader_rules_hold(l),
+                    -rules_broken(l.reader),
                     l.reader.labels_as_one == 0,
                     -l.labels_astray,
+                    -pairs_broken(l.reader),
                     -overflow};
 }
 
@@ -181,7 +179,7 @@ void consider(layout_tries* t) {
 // tries (more room, other styles) to find one that keeps all eight.
 bool done(const layout_tries& t) {
   return t.have_best && t.best.labels_clear &&
-         (reader_rules_hold(t.best) || !t.seek_reader_rules || t.seeking_work <= 0) &&
+         (rules_broken(t.best.reader) == 0 || !t.seek_reader_rules || t.seeking_work <= 0) &&
          fits(t.best, t.aim_width, t.height);
 }
 
@@ -212,11 +210,8 @@ long lay_out(layout_tries* t, whole_options how) {
   // the ends apart leaves them so for one more try (slimmer margins may
   // find it room).
   if (!t->layout.labels_clear && !t->best.labels_clear) {
-    if (how.spread_ends && t->layout.labels_astray == 1 && !t->spread_retried) {
-      t->spread_retried = true;
-    } else {
-      t->spread = false;
-    }
+    t->spread = how.spread_ends && t->layout.labels_astray == 1 && !t->spread_retried;
+    t->spread_retried = t->spread_retried || t->spread;
   }
   return work;
 }

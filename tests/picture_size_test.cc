@@ -217,7 +217,7 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
       {{"--format=tikz", "300"}, "moddfa: more than 256 transitions: the labels are set beside"},
       {{"--format=dot", "20", "16"}, "more than 256 transitions"},
       // The reader's rules, each named.
-      {{"--format=tikz", "6", "16"}, "moddfa: 1 pair of labels reads as one, "},
+      {{"--format=tikz", "7", "12"}, "moddfa: 1 pair of labels reads as one, "},
       {{"--format=svg", "7", "10"}, " pairs of lines end at one point of a state"},
       {{"--format=dot", "7", "10"}, " pairs of lines run as one"},
       {{"--format=tikz", "14"}, "moddfa: 1 pair of lines runs as one\n"},
