@@ -56,6 +56,10 @@ drawn_line sample_curve(const layout_curve& curve, int segments) {
 void grid_line(search_state* state, std::size_t i, bool remove) {
   const std::vector<layout_point>& points = state->edges[i].line.points;
   const auto edge = static_cast<std::uint32_t>(i);
+  if (!remove) {
+    if (state->gridded_at.size() <= i) state->gridded_at.resize(i + 1, 0);
+    state->gridded_at[i] = ++state->grid_clock;
+  }
   for (std::size_t s = 1; s < points.size(); ++s) {
     const layout_point a = points[s - 1];
     const layout_point b = points[s];
@@ -86,6 +90,41 @@ layout_point outward_of(const picture_layout& layout, layout_point centre) {
   return length > 0 ? times(1 / length, d) : layout_point{0, 1};
 }
 
+namespace {
+
+// The most shapes of one line whose places are kept.
+constexpr std::size_t kept_shapes = 12;
+
+bool same_shape(const line_places& kept, const search_edge& drawn) {
+  return kept.turn == drawn.turn && kept.source_shift == drawn.source_shift &&
+         kept.target_shift == drawn.target_shift;
+}
+
+// Keeps the places of the line's shape as it was and takes up those of its
+// new shape, where they were kept.
+void recall_places(search_edge* drawn) {
+  std::vector<line_places>& kept = drawn->earlier_places;
+  if (drawn->places_known) {
+    if (kept.size() == kept_shapes) kept.erase(kept.begin());
+    kept.push_back({drawn->places_turn, drawn->places_source_shift, drawn->places_target_shift,
+                    std::move(drawn->places), std::move(drawn->place_own)});
+  }
+  drawn->places_known = false;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    if (!same_shape(kept[k], *drawn)) continue;
+    drawn->places = std::move(kept[k].places);
+    drawn->place_own = std::move(kept[k].place_own);
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+    drawn->places_known = true;
+    drawn->places_turn = drawn->turn;
+    drawn->places_source_shift = drawn->source_shift;
+    drawn->places_target_shift = drawn->target_shift;
+    return;
+  }
+}
+
+}  // namespace
+
 // Redraws edge i with its current turn.
 void redraw(search_state* state, std::size_t i) {
   layout_edge& edge = state->layout->edges[i];
@@ -114,7 +153,7 @@ void redraw(search_state* state, std::size_t i) {
     }
   }
   drawn.line = sample_curve(edge.curve, curve_segments);
-  drawn.places_known = false;
+  recall_places(&drawn);
   set_reach(state, i);
 }
 
@@ -365,6 +404,9 @@ void find_candidates(search_state* state, std::size_t i, std::size_t most) {
                      [](const candidate& a, const candidate& b) { return a.cost < b.cost; });
     drawn.place_own.assign(places.size(), own_unknown);
     drawn.places_known = true;
+    drawn.places_turn = drawn.turn;
+    drawn.places_source_shift = drawn.source_shift;
+    drawn.places_target_shift = drawn.target_shift;
   }
   layout_box box = state->layout->edges[i].label_box;
   for (std::size_t k = 0; k < drawn.places.size(); ++k) {

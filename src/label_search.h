@@ -45,6 +45,7 @@ struct search_margins {
   double between = between_labels_mm;
   double nearer = nearer_margin_mm;
   double passing = passing_clearance_mm;
+  bool operator==(const search_margins&) const = default;
 };
 inline constexpr search_margins slim_margins = {0.2, 0.25, 0.2, 0.25, 0.15};
 
@@ -62,6 +63,16 @@ struct drawn_line {
 struct candidate {
   layout_point centre;
   double cost = 0;
+};
+
+// A label's places, and what its own line and the nodes make of each, for
+// one shape of its line.
+struct line_places {
+  double turn = 0;
+  double source_shift = 0;
+  double target_shift = 0;
+  std::vector<candidate> places;
+  std::vector<double> place_own;
 };
 
 struct search_edge {
@@ -85,8 +96,16 @@ struct search_edge {
   // find_candidates), for as long as the line stays as it is: the search
   // looks at them again after every bend of a line nearby.
   bool places_known = false;
+  double places_turn = 0;  // the shape they are of (see line_places)
+  double places_source_shift = 0;
+  double places_target_shift = 0;
   std::vector<candidate> places;
   std::vector<double> place_own;
+  // The places and what was made of them for the last few shapes this line
+  // had (its turn and its ends' shifts): the repairs bend a line to the same
+  // few turns round after round, and its line, and so its places, come out
+  // the same each time.
+  std::vector<line_places> earlier_places;
 };
 
 // A segment of a line, copied into the cells it crosses.
@@ -119,6 +138,10 @@ struct search_state {
   // Per state, the ends of the lines there (a loop's two).
   std::vector<std::vector<line_end_ref>> ends_at;
   cell_grid<grid_segment> segments;
+  // When each line's segments were last added to `segments`: a cell lists
+  // its lines in that order, which decides which line a check meets first.
+  std::vector<std::uint64_t> gridded_at;
+  std::uint64_t grid_clock = 0;
   cell_grid<std::uint32_t> nodes;
   cell_grid<std::uint32_t> stamps;  // one entry: the last stamp a cell got
   std::uint32_t stamp = 0;
@@ -142,6 +165,15 @@ struct search_state {
   // its segments: 0 for the first tries, 1 for the later ones, so that their
   // budget follows their time also where large labels cover many cells.
   long cell_cost = 0;
+  // Whether rounds of repairs that only repeat earlier ones are passed over
+  // (repeated_rounds.h; always, but to show that this changes nothing), and
+  // how many were.
+  bool pass_over = true;
+  int rounds_passed_over = 0;
+  // The least repair budget that gives the search the same course, or -1
+  // where the budget decided it (cut it short, or timed the gathering of
+  // the ends), or rounds were passed over.
+  long budget_needed = 0;
 };
 
 // Whether a label of edge i at `box` keeps off nodes and lines and lies

@@ -10,6 +10,7 @@
 #include "label_search.h"
 #include "line_stamps.h"
 #include "reader_rules.h"
+#include "repeated_rounds.h"
 
 namespace {
 
@@ -354,18 +355,40 @@ bool search_labels(search_state* state, long repair_budget) {
     gather();
     find_all_candidates();
   }
-  const long budget = too_many_homeless() ? 0 : state->work + repair_budget;
+  const bool hopeless = too_many_homeless();
+  const long budget = hopeless ? 0 : state->work + repair_budget;
   std::vector<std::size_t> choice;
   std::vector<int> attempts(labels, 0);
   // The first repairs keep the ends spread apart; where they find no
   // places, the ends are gathered again and the repairs start afresh with
   // the work left.
   const long ends_budget = state->work + repair_budget / 8;
-  for (int round = 0; round < repair_rounds && state->work < budget; ++round) {
+  const long work_before = state->work;
+  state->budget_needed = 0;
+  round_history history;
+  for (int round = 0; round < repair_rounds; ++round) {
+    if (state->work >= budget) {
+      if (!hopeless) state->budget_needed = -1;
+      break;
+    }
+    if (state->budget_needed >= 0) {
+      state->budget_needed = state->steer_ends ? -1 : state->work - work_before + 1;
+    }
     if (state->steer_ends && (round == 6 || state->work >= ends_budget)) {
       gather();
       find_all_candidates();
       std::fill(attempts.begin(), attempts.end(), 0);
+    }
+    // Rounds that would only repeat earlier ones are passed over, their
+    // work counted (repeated_rounds.h).
+    if (!state->steer_ends && state->pass_over) {
+      record_round_start(*state, round, attempts, &history);
+      const int start = round;
+      if (pass_over_repeats(state, repair_rounds, budget, &round, &attempts, &history)) {
+        state->rounds_passed_over += round - start;
+        state->budget_needed = -1;
+        if (round == repair_rounds || state->work >= budget) break;
+      }
     }
     std::vector<int> stuck(labels, 0);
     if (homeless(*state) == 0) {
@@ -391,6 +414,7 @@ bool search_labels(search_state* state, long repair_budget) {
     };
     for (std::size_t i = 0; i < labels; ++i) {
       if (trouble_of(i) == 0) continue;
+      if (!state->steer_ends && state->pass_over) record_trouble(i, &history);
       if (worst == labels || attempts[i] < attempts[worst] ||
           (attempts[i] == attempts[worst] && trouble_of(i) > trouble_of(worst))) {
         worst = i;

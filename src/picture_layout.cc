@@ -140,6 +140,7 @@ struct layout_tries {
   bool spread = true, spread_retried = false;
   bool seek_reader_rules = true;
   long seeking_work = reader_seeking_work;
+  last_whole_layout last;  // the try before, given again where it is asked again
 };
 
 bool fits(const picture_layout& l, double w, double h) {
@@ -198,7 +199,7 @@ long lay_out(layout_tries* t, whole_options how) {
   // with work of their own.
   const bool seeking = t->have_best && t->best.labels_clear;
   if (seeking) how.repair_budget = std::min(how.repair_budget, std::max(0L, t->seeking_work));
-  const long work = lay_out_whole(*t->automaton, how, &t->layout);
+  const long work = lay_out_whole_unless_known(*t->automaton, how, &t->last, &t->layout).work;
   // (Only a try that keeps the five can keep all eight.)
   t->layout.reader = t->seek_reader_rules && t->layout.labels_clear
                          ? judge_reader_rules(t->layout)

@@ -44,8 +44,8 @@ void judge_labels(search_state* state) {
 
 }  // namespace
 
-long lay_out_whole(const residue_automaton& automaton, const whole_options& options,
-                   picture_layout* layout) {
+whole_work lay_out_whole(const residue_automaton& automaton, const whole_options& options,
+                         picture_layout* layout) {
   const std::int32_t n = layout->coset_size;
   layout->edges.clear();
   layout->label_breaks.clear();
@@ -76,6 +76,7 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   state.margins = options.margins;
   state.repair_always = options.repair_always;
   state.cell_cost = options.cell_cost;
+  state.pass_over = options.pass_over;
   for (std::int32_t v = 0; v < n; ++v) {
     state.node_centres.push_back(node_centre(*layout, v));
     state.node_radii.push_back(border_radius(*layout, v));
@@ -161,7 +162,7 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   layout->labels_clear = search_labels(&state, options.repair_budget);
   layout->ends_gathered = options.spread_ends && !state.steer_ends;
   judge_labels(&state);
-  const long work = state.work;
+  const whole_work work = {state.work, state.budget_needed, state.rounds_passed_over};
 
   // The box around everything drawn.
   low = {infinity, infinity};
@@ -186,5 +187,22 @@ long lay_out_whole(const residue_automaton& automaton, const whole_options& opti
   }
   layout->lower_left = low;
   layout->upper_right = high;
+  return work;
+}
+
+whole_work lay_out_whole_unless_known(const residue_automaton& automaton,
+                                      const whole_options& options, last_whole_layout* last,
+                                      picture_layout* layout) {
+  whole_options same = options;
+  same.repair_budget = last->repair_budget;
+  const long needed = last->work.budget_needed;
+  if (last->known && last->unit == layout->unit && same == last->options &&
+      (options.repair_budget == last->repair_budget ||
+       (needed >= 0 && options.repair_budget >= needed))) {
+    *layout = last->result;
+    return last->work;
+  }
+  const whole_work work = lay_out_whole(automaton, options, layout);
+  *last = {true, layout->unit, options, options.repair_budget, work, *layout};
   return work;
 }

@@ -27,13 +27,44 @@ struct whole_options {
   // Whether the ends of the lines are spread apart around each state and
   // kept so (end_spreading.h).
   bool spread_ends = true;
+  // Whether the search passes over rounds that only repeat (search_state).
+  bool pass_over = true;
+  bool operator==(const whole_options&) const = default;
+};
+
+// What one whole layout's search did: the work it counted, the least
+// repair budget that gives the same layout (-1 where the budget decided
+// it) and the rounds of repairs it passed over.
+struct whole_work {
+  long work = 0;
+  long budget_needed = -1;
+  int rounds_passed_over = 0;
 };
 
 // Lays out every edge of the picture at the layout's nodes and searches
 // its labels; fills the layout's edges, label breaks, judgement and box.
-// Returns the work the search did.
 // REQUIRES: layout's nodes placed (n > 0); automaton made for its picture.
-long lay_out_whole(const residue_automaton& automaton, const whole_options& options,
-                   picture_layout* layout);
+whole_work lay_out_whole(const residue_automaton& automaton, const whole_options& options,
+                         picture_layout* layout);
+
+// The last whole layout of a picture's tries, as it was asked and what it
+// gave.
+struct last_whole_layout {
+  bool known = false;
+  double unit = 0;
+  whole_options options;
+  long repair_budget = 0;
+  whole_work work;
+  picture_layout result;
+};
+
+// As lay_out_whole, but where the last layout was the same try (the same
+// unit and options, and a repair budget that gives the same course), its
+// result again, without laying it out anew; remembers this one in *last.
+// Some tries of other sizes come to a unit already tried, the least.
+// REQUIRES: as lay_out_whole; *last was only ever filled for this picture.
+whole_work lay_out_whole_unless_known(const residue_automaton& automaton,
+                                      const whole_options& options, last_whole_layout* last,
+                                      picture_layout* layout);
 
 #endif  // MODDFA_WHOLE_LAYOUT_H_

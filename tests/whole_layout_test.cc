@@ -1,0 +1,136 @@
+#include "whole_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "label_search.h"
+#include "picture_layout.h"
+#include "residue_automaton.h"
+
+namespace {
+
+// A picture's automaton and its final layout, whose nodes the tests lay
+// out whole again.
+struct placed_picture {
+  std::string alphabet;
+  run_parameters params;
+  residue_automaton automaton;
+  picture_layout layout;
+};
+
+// (Held by pointer: the parameters point into the alphabet.)
+std::unique_ptr<placed_picture> placed(std::int32_t n, std::int32_t base) {
+  auto picture = std::make_unique<placed_picture>();
+  for (std::int32_t d = 0; d < base; ++d) picture->alphabet.push_back(static_cast<char>('!' + d));
+  picture->params.coset_size = n;
+  picture->params.base = base;
+  if (base > 16) picture->params.alphabet = picture->alphabet;
+  picture->automaton = make_residue_automaton(picture->params);
+  picture->layout = make_picture_layout(picture->params, picture->automaton);
+  return picture;
+}
+
+bool same_point(layout_point p, layout_point q) { return p.x == q.x && p.y == q.y; }
+
+// Whether two layouts drew the same curves and put every label at the same
+// place.
+void expect_same_layout(const picture_layout& a, const picture_layout& b) {
+  ASSERT_EQ(a.edges.size(), b.edges.size());
+  for (std::size_t i = 0; i < a.edges.size(); ++i) {
+    const layout_curve& p = a.edges[i].curve;
+    const layout_curve& q = b.edges[i].curve;
+    EXPECT_TRUE(same_point(p.from, q.from) && same_point(p.control1, q.control1) &&
+                same_point(p.control2, q.control2) && same_point(p.to, q.to))
+        << "curve " << i;
+    EXPECT_TRUE(same_point(a.edges[i].label_box.centre, b.edges[i].label_box.centre))
+        << "label " << i;
+  }
+  EXPECT_EQ(a.labels_astray, b.labels_astray);
+  EXPECT_TRUE(same_point(a.lower_left, b.lower_left));
+  EXPECT_TRUE(same_point(a.upper_right, b.upper_right));
+}
+
+// Pictures whose repairs go round in circles (3 states of many edges) or
+// run long, in the styles the layout tries.
+struct circling_case {
+  std::int32_t n;
+  std::int32_t base;
+  whole_options how;
+};
+
+std::vector<circling_case> circling_cases() {
+  whole_options usual;
+  usual.spread_ends = false;
+  whole_options slim = usual;
+  slim.margins = slim_margins;
+  slim.repair_always = true;
+  whole_options wide = slim;
+  wide.pair_turn = 25;
+  wide.one_way_turn = 25;
+  return {{3, 37, usual}, {3, 21, slim}, {4, 36, usual}, {12, 5, slim},
+          {12, 5, wide},  {20, 3, wide}, {28, 2, wide}};
+}
+
+TEST(WholeLayout, PassingOverRepeatedRoundsChangesNothing) {
+  int passed_over = 0;
+  for (const circling_case& c : circling_cases()) {
+    SCOPED_TRACE("n = " + std::to_string(c.n) + ", b = " + std::to_string(c.base));
+    const auto picture = placed(c.n, c.base);
+    picture_layout passing = picture->layout;
+    picture_layout searching = picture->layout;
+    whole_options search_all = c.how;
+    search_all.pass_over = false;
+    const whole_work passed = lay_out_whole(picture->automaton, c.how, &passing);
+    const whole_work searched = lay_out_whole(picture->automaton, search_all, &searching);
+    expect_same_layout(passing, searching);
+    EXPECT_EQ(passed.work, searched.work);
+    EXPECT_EQ(searched.rounds_passed_over, 0);
+    passed_over += passed.rounds_passed_over;
+  }
+  // The cases do go round in circles.
+  EXPECT_GT(passed_over, 0);
+}
+
+// A try asked again is given again only where its budget gives the same
+// course: each pair of budgets, the second asked after the first, must give
+// what the second gives laid out anew.
+TEST(WholeLayout, ATryAskedAgainIsTheSameOrLaidOutAnew) {
+  const struct {
+    std::int32_t n;
+    std::int32_t base;
+    long first_budget;
+    long second_budget;
+  } cases[] = {
+      {20, 3, repair_work, repair_work / 2},  // cut short by the budget, either way
+      {20, 3, repair_work / 2, repair_work},
+      {20, 3, 0, repair_work},               // no repairs, then some
+      {6, 2, repair_work, repair_work / 3},  // done well within either
+      {6, 2, repair_work, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("n = " + std::to_string(c.n) + ", budgets " + std::to_string(c.first_budget) +
+                 " then " + std::to_string(c.second_budget));
+    const auto picture = placed(c.n, c.base);
+    whole_options first;
+    first.margins = slim_margins;
+    first.spread_ends = false;
+    first.repair_budget = c.first_budget;
+    whole_options second = first;
+    second.repair_budget = c.second_budget;
+    last_whole_layout last;
+    picture_layout again = picture->layout;
+    lay_out_whole_unless_known(picture->automaton, first, &last, &again);
+    const whole_work given = lay_out_whole_unless_known(picture->automaton, second, &last, &again);
+    picture_layout anew = picture->layout;
+    const whole_work laid_out = lay_out_whole(picture->automaton, second, &anew);
+    expect_same_layout(again, anew);
+    EXPECT_EQ(given.work, laid_out.work);
+  }
+}
+
+}  // namespace
