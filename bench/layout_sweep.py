@@ -2,7 +2,7 @@
 """Times the layout of every picture of up to 256 loops and edges, at a few
 sizes, and reports the slowest, against a reference build where one is given.
 
-Every N and BASE with N * BASE <= 256 (base 1 to 256, the larger bases
+Every N and BASE with N * BASE <= 256 (base 1 to 255, the larger bases
 spelled with an alphabet of every byte, printable ones first) is drawn as
 SVG, which lays the picture out in full, at each size below. A picture's
 time is the processor time (user and system) of the whole run, the least of
@@ -49,7 +49,8 @@ def alphabet(base):
 
 def pictures(quick):
     shapes = []
-    for base in range(1, 257):
+    # (An argument cannot hold the byte 0: 255 symbols at most.)
+    for base in range(1, 256):
         for n in range(1, 256 // base + 1):
             if quick and n % 4 != 0 and (n, base) not in SLOW_SHAPES:
                 continue

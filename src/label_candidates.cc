@@ -216,8 +216,9 @@ bool off_nodes(search_state* state, const layout_box& box) {
 namespace {
 
 // The distance from the box to the line, or own_line_reach_mm where it is
-// farther. The chunks nearest the box go first: once the nearest segment
-// found is nearer than every chunk left, those are passed over.
+// farther. The chunk nearest the box goes first: every other chunk farther
+// than the nearest segment found is passed over (which chunks are looked at
+// changes only how soon the least distance is found, not what it is).
 double own_line_distance(const drawn_line& line, const layout_box& box) {
   const std::vector<layout_point>& points = line.points;
   double own2 = own_line_reach_mm * own_line_reach_mm;
@@ -238,14 +239,14 @@ double own_line_distance(const drawn_line& line, const layout_box& box) {
       }
     }
   };
-  for (std::size_t looked = 0; looked < std::min(chunks, most_chunks); ++looked) {
-    std::size_t nearest = 0;
-    for (std::size_t c = 1; c < std::min(chunks, most_chunks); ++c) {
-      if (gaps[c] < gaps[nearest]) nearest = c;
-    }
-    if (gaps[nearest] >= own2) break;
-    gaps[nearest] = std::numeric_limits<double>::infinity();
-    look_at(nearest);
+  const std::size_t gapped = std::min(chunks, most_chunks);
+  std::size_t nearest = 0;
+  for (std::size_t c = 1; c < gapped; ++c) {
+    if (gaps[c] < gaps[nearest]) nearest = c;
+  }
+  if (gapped > 0 && gaps[nearest] < own2) look_at(nearest);
+  for (std::size_t c = 0; c < gapped; ++c) {
+    if (c != nearest && gaps[c] < own2) look_at(c);
   }
   // Lines of more chunks than that (none are drawn so) are looked at whole.
   for (std::size_t c = most_chunks; c < chunks; ++c) {

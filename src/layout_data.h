@@ -50,6 +50,7 @@ struct picture_layout : drawing_frame {
   // Of placed pictures: the pairs that break a reader's rules
   // (reader_rules.h).
   reader_judgement reader;
+  bool reader_judged = false;  // all three counted, not rule 6's alone
   // The search put the ends spread apart back where the rules drew them,
   // to find the labels room (end_spreading.h).
   bool ends_gathered = false;

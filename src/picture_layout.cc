@@ -201,9 +201,9 @@ long lay_out(layout_tries* t, whole_options how) {
   if (seeking) how.repair_budget = std::min(how.repair_budget, std::max(0L, t->seeking_work));
   const long work = lay_out_whole_unless_known(*t->automaton, how, &t->last, &t->layout).work;
   // (Only a try that keeps the five can keep all eight.)
-  t->layout.reader = t->seek_reader_rules && t->layout.labels_clear
-                         ? judge_reader_rules(t->layout)
-                         : reader_judgement{labels_as_one(t->layout.edges)};
+  t->layout.reader_judged = t->seek_reader_rules && t->layout.labels_clear;
+  t->layout.reader = t->layout.reader_judged ? judge_reader_rules(t->layout)
+                                             : reader_judgement{labels_as_one(t->layout.edges)};
   consider(t);
   if (seeking) t->seeking_work -= work;
   // Once some try keeps the labels clear, the later ones look for the
@@ -472,7 +472,7 @@ picture_layout make_picture_layout(const run_parameters& params,
   at_8pt.width_mm /= magnification;
   at_8pt.height_mm /= magnification;
   picture_layout layout = laid_out_picture(at_8pt, automaton);
-  if (layout.placed) layout.reader = judge_reader_rules(layout);
+  if (layout.placed && !layout.reader_judged) layout.reader = judge_reader_rules(layout);
   return layout;
 }
 
