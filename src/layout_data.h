@@ -84,8 +84,9 @@ inline constexpr std::int32_t grid_coset_size = 36;
 // The most edges (loops included) whose labels are placed by the search;
 // larger pictures are laid out row by row. The pictures people read get
 // all their labels placed, most in a few milliseconds, the hardest in some
-// 100 to 170 ms. Denser ones are too crowded to read: the search gives up
-// on them after a fixed amount of work (at most some 160 ms here).
+// 0.1 s. Denser ones are too crowded to read: the search gives up on them
+// after a fixed amount of work (the slowest some 0.12 to 0.18 s here,
+// docs/performance.md).
 inline constexpr std::int64_t max_searched_edges = 256;
 
 // The loops and edges of one source state, as layout_transition_row

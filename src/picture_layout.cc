@@ -37,7 +37,8 @@ constexpr double series_distance_mm = 28;  // long labels break into lines about
 // asked.
 constexpr double compact_loop_reach_mm = 9;
 // The work all tries of one layout may share, the first's included (where
-// it spent less): some 100 to 170 ms here.
+// it spent less): the densest pictures spend it all, and with the other
+// styles' take some 0.12 to 0.18 s here (docs/performance.md).
 constexpr long layout_work = 2 * repair_work;
 // The work the other styles share, where the usual one leaves a few labels
 // astray: up to about half as long again.
