@@ -5,7 +5,21 @@
 
 void layout_node_centres(const picture_layout& layout, std::int32_t first, std::int32_t count,
                          layout_point* centres) {
-  for (std::int32_t j = 0; j < count; ++j) centres[j] = node_centre(layout, first + j);
+  if (!layout.centres.empty()) {
+    for (std::int32_t j = 0; j < count; ++j) centres[j] = node_centre(layout, first + j);
+    return;
+  }
+  // On the circle the upper turn changes once in 2048 states: it is made
+  // then, not for every state, with the same products as node_centre.
+  const layout_point centre = layout.circle_centre;
+  const double radius = layout.circle_radius;
+  const auto start = static_cast<std::uint32_t>(first);
+  layout_point upper = upper_turn(layout, start);
+  for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(count); ++j) {
+    const std::uint32_t u = start + j;
+    if (j > 0 && (u & 2047U) == 0) upper = upper_turn(layout, u);
+    centres[j] = plus_times(centre, radius, direction_after(layout, upper, u));
+  }
 }
 
 void layout_transition_row(const picture_layout& layout, std::int32_t k, const transition_row& row,

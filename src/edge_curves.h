@@ -36,16 +36,29 @@ inline constexpr double cos150 = -0.86602540378443865;
 inline constexpr double sin150 = 0.5;
 inline constexpr double control_factor = 0.3915;
 
+// The turn of state i's bits above the lowest 11, the same for each run of
+// 2048 states from a multiple of 2048.
+[[gnu::always_inline]] inline layout_point upper_turn(const picture_layout& layout,
+                                                      std::uint32_t u) {
+  const layout_point mid = layout.turns[1][(u >> 11) & 2047U];
+  const layout_point high = layout.turns[2][u >> 22];
+  return {high.x * mid.x - high.y * mid.y, high.x * mid.y + high.y * mid.x};
+}
+
+// The direction of state u seen from the circle's centre, given its upper
+// turn.
+[[gnu::always_inline]] inline layout_point direction_after(const picture_layout& layout,
+                                                           layout_point upper, std::uint32_t u) {
+  const layout_point low = layout.turns[0][u & 2047U];
+  // Angle plus a quarter turn: state 0 on top.
+  return {-(upper.x * low.y + upper.y * low.x), upper.x * low.x - upper.y * low.y};
+}
+
 // The direction of state i seen from the circle's centre.
 [[gnu::always_inline]] inline layout_point exact_direction(const picture_layout& layout,
                                                            std::int32_t i) {
   const auto u = static_cast<std::uint32_t>(i);
-  const layout_point low = layout.turns[0][u & 2047U];
-  const layout_point mid = layout.turns[1][(u >> 11) & 2047U];
-  const layout_point high = layout.turns[2][u >> 22];
-  const layout_point upper = {high.x * mid.x - high.y * mid.y, high.x * mid.y + high.y * mid.x};
-  // Angle plus a quarter turn: state 0 on top.
-  return {-(upper.x * low.y + upper.y * low.x), upper.x * low.x - upper.y * low.y};
+  return direction_after(layout, upper_turn(layout, u), u);
 }
 
 [[gnu::always_inline]] inline layout_point node_centre(const picture_layout& layout,
