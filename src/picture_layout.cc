@@ -197,8 +197,9 @@ double fitting_unit(const layout_tries& t, double w, double h, double wrap_mm = 
 long lay_out(layout_tries* t, whole_options how) {
   how.spread_ends = t->spread;
   // Once a try keeps the five rules, the others only seek a reader's too,
-  // with work of their own.
+  // with work of their own, and part the lines where the best runs some as one.
   const bool seeking = t->have_best && t->best.labels_clear;
+  how.part_lines = seeking && t->seek_reader_rules && t->best.reader.double_lines > 0;
   if (seeking) how.repair_budget = std::min(how.repair_budget, std::max(0L, t->seeking_work));
   const long work = lay_out_whole_unless_known(*t->automaton, how, &t->last, &t->layout).work;
   // (Only a try that keeps the five can keep all eight.)

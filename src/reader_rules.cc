@@ -1,9 +1,11 @@
 #include "reader_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "edge_curves.h"
@@ -13,12 +15,6 @@
 namespace {
 
 constexpr double pi = 3.141592653589793;
-// On the picture drawn:
-constexpr double beside_drawn_mm = 0.6;  // two lines this near run as one
-// Judged 0.2 mm short of the rule's 3 mm: the coordinates written are
-// rounded, and Graphviz draws its own curve through them.
-constexpr double longest_beside_drawn_mm = 2.8;
-constexpr double off_states_drawn_mm = 2;  // near a state lines must meet
 // Lines are held as pieces of about a millimetre, and walked in quarters
 // of them.
 constexpr double piece_mm = 1;
@@ -226,7 +222,98 @@ std::int32_t double_lines(const picture_layout& layout, const std::vector<layout
   return static_cast<std::int32_t>(std::unique(broken.begin(), broken.end()) - broken.begin());
 }
 
+// Whether `a`, walked in quarter segments, runs beside `b` for longer than
+// `longest_mm` outside the zones.
+bool runs_beside(std::span<const layout_point> a, std::span<const layout_point> b,
+                 const state_zones& zones, double beside_mm, double longest_mm) {
+  // b's bounds by runs of segments, widened by beside_mm (no allocation:
+  // the search asks this for every bend it tries).
+  constexpr std::size_t most_chunks = 32;
+  const std::size_t segments = b.size() - 1;
+  const std::size_t chunk = std::max<std::size_t>(4, (segments + most_chunks - 1) / most_chunks);
+  const std::size_t chunks = (segments + chunk - 1) / chunk;
+  std::array<layout_point, most_chunks> lows;
+  std::array<layout_point, most_chunks> highs;
+  layout_point low = {1e300, 1e300};
+  layout_point high = {-1e300, -1e300};
+  for (std::size_t k = 0; k < chunks; ++k) {
+    lows[k] = {1e300, 1e300};
+    highs[k] = {-1e300, -1e300};
+    for (std::size_t s = k * chunk; s <= std::min(segments, (k + 1) * chunk); ++s) {
+      lows[k] = {std::min(lows[k].x, b[s].x - beside_mm), std::min(lows[k].y, b[s].y - beside_mm)};
+      highs[k] = {std::max(highs[k].x, b[s].x + beside_mm),
+                  std::max(highs[k].y, b[s].y + beside_mm)};
+    }
+    low = {std::min(low.x, lows[k].x), std::min(low.y, lows[k].y)};
+    high = {std::max(high.x, highs[k].x), std::max(high.y, highs[k].y)};
+  }
+  const auto inside = [](layout_point at, layout_point l, layout_point h) {
+    return at.x >= l.x && at.x <= h.x && at.y >= l.y && at.y <= h.y;
+  };
+  // Of b's runs, those that come near a piece of a (as bits), then whether
+  // a point of the piece is beside b.
+  const auto near_runs = [&](layout_point p, layout_point q) {
+    const layout_point l = {std::min(p.x, q.x), std::min(p.y, q.y)};
+    const layout_point h = {std::max(p.x, q.x), std::max(p.y, q.y)};
+    std::uint32_t runs = 0;
+    if (h.x < low.x || l.x > high.x || h.y < low.y || l.y > high.y) return runs;
+    for (std::size_t k = 0; k < chunks; ++k) {
+      if (h.x >= lows[k].x && l.x <= highs[k].x && h.y >= lows[k].y && l.y <= highs[k].y) {
+        runs |= std::uint32_t{1} << k;
+      }
+    }
+    return runs;
+  };
+  const auto near_b = [&](layout_point at, std::uint32_t runs) {
+    for (std::size_t k = 0; k < chunks; ++k) {
+      if ((runs >> k & 1U) == 0 || !inside(at, lows[k], highs[k])) continue;
+      const std::size_t last = std::min(segments, (k + 1) * chunk);
+      for (std::size_t s = k * chunk + 1; s <= last; ++s) {
+        if (point_segment_distance2(at, b[s - 1], b[s]) < beside_mm * beside_mm) return true;
+      }
+    }
+    return false;
+  };
+  const auto in_zone = [&](layout_point at) {
+    for (std::size_t v = 0; v < zones.centres.size(); ++v) {
+      const layout_point d = minus(at, zones.centres[v]);
+      const double r = zones.radii[v] + zones.off_mm;
+      if (d.x * d.x + d.y * d.y < r * r) return true;
+    }
+    return false;
+  };
+  // Each sample beside b stands for the step either side of it, so that a
+  // run is never found shorter than it is, however long the segments.
+  double run = 0;
+  for (std::size_t p = 1; p < a.size(); ++p) {
+    const std::uint32_t runs = near_runs(a[p - 1], a[p]);
+    if (runs == 0) {
+      run = 0;
+      continue;
+    }
+    const layout_point d = minus(a[p], a[p - 1]);
+    const double step = std::sqrt(d.x * d.x + d.y * d.y) / walk_steps;
+    for (int w = p == 1 ? 0 : 1; w <= walk_steps; ++w) {
+      const layout_point at = lerp(a[p - 1], a[p], static_cast<double>(w) / walk_steps);
+      if (!near_b(at, runs) || in_zone(at)) {
+        run = 0;
+        continue;
+      }
+      run += step;
+      if (run + step > longest_mm) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool lines_run_as_one(std::span<const layout_point> a, std::span<const layout_point> b,
+                      const state_zones& zones, double beside_mm, double longest_mm) {
+  if (a.size() < 2 || b.size() < 2) return false;
+  return runs_beside(a, b, zones, beside_mm, longest_mm) ||
+         runs_beside(b, a, zones, beside_mm, longest_mm);
+}
 
 reader_judgement judge_reader_rules(const picture_layout& layout) {
   reader_judgement judgement;

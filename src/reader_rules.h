@@ -13,8 +13,9 @@
 //     rules out crossings flatter than about 24 degrees).
 //
 // The judgement counts the pairs that break each rule, for the remark the
-// tool makes on standard error. The label search and the spreading of a
-// state's ends steer by the same rules, through the predicates below.
+// tool makes on standard error. The label search, the spreading of a
+// state's ends and the parting of lines that run as one steer by the same
+// rules, through the predicates below.
 // Nothing here writes.
 #ifndef MODDFA_READER_RULES_H_
 #define MODDFA_READER_RULES_H_
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "drawing.h"
@@ -62,6 +64,30 @@ inline double degrees_apart(double a, double b) {
   const double apart = std::fmod(std::fabs(a - b), 360.0);
   return std::min(apart, 360 - apart);
 }
+
+// Rule 8's lengths on the drawn picture, in millimetres: two lines this
+// near run as one, for longer than this (judged 0.2 mm short of the rule's
+// 3 mm: the coordinates written are rounded, and Graphviz draws its own
+// curve through them), beyond this off the states.
+inline constexpr double beside_drawn_mm = 0.6;
+inline constexpr double longest_beside_drawn_mm = 2.8;
+inline constexpr double off_states_drawn_mm = 2;
+
+// The states as rule 8 sees them: lines within off_mm of a state's border
+// (circle radii[v] about centres[v]) may meet there.
+struct state_zones {
+  std::span<const layout_point> centres;
+  std::span<const double> radii;
+  double off_mm = 0;
+};
+
+// Rule 8 on two lines given as polylines, in the layout's millimetres:
+// whether either runs within `beside_mm` of the other for more than
+// `longest_mm`, counting only its stretches outside the zones. Each line
+// is walked in quarter segments, a run measured at its longest (for the
+// search's coarse polylines; the judgement below measures finer pieces).
+bool lines_run_as_one(std::span<const layout_point> a, std::span<const layout_point> b,
+                      const state_zones& zones, double beside_mm, double longest_mm);
 
 // REQUIRES: layout.placed
 reader_judgement judge_reader_rules(const picture_layout& layout);

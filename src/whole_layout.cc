@@ -12,6 +12,7 @@
 #include "end_spreading.h"
 #include "geometry.h"
 #include "label_metrics.h"
+#include "line_parting.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
         state.nodes, {c.x - r, c.y - r}, {c.x + r, c.y + r},
         [&](std::vector<std::uint32_t>& cell) { cell.push_back(static_cast<std::uint32_t>(v)); });
   }
+  if (options.part_lines) part_double_lines(&state);
   layout->labels_clear = search_labels(&state, options.repair_budget);
   layout->ends_gathered = options.spread_ends && !state.steer_ends;
   judge_labels(&state);

@@ -27,6 +27,8 @@ struct whole_options {
   // Whether the ends of the lines are spread apart around each state and
   // kept so (end_spreading.h).
   bool spread_ends = true;
+  // Whether edges that run as one are bent apart first (line_parting.h).
+  bool part_lines = false;
   // Whether the search passes over rounds that only repeat (search_state).
   bool pass_over = true;
   bool operator==(const whole_options&) const = default;
