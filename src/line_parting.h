@@ -9,7 +9,18 @@
 #ifndef MODDFA_LINE_PARTING_H_
 #define MODDFA_LINE_PARTING_H_
 
+#include <cstdint>
+
 #include "label_search.h"
+
+// Whether parting is worth a try for a picture of `states` states whose
+// best layout so far runs `double_lines` pairs of lines as one. Chords
+// between neighbouring pairs of states cross at 360/n degrees, which the
+// bends bring below rule 8's 24 degrees from 14 states on; in smaller
+// pictures lines run as one elsewhere, and parting cost more than it gave.
+inline bool parting_pays(std::int32_t states, std::int32_t double_lines) {
+  return double_lines > 0 && states >= 14;
+}
 
 // Bends the edges that run as one with another apart, where some turn
 // does, and makes that turn the rules' choice (first_turn) for the search.

@@ -14,6 +14,7 @@
 #include "geometry.h"
 #include "label_metrics.h"
 #include "label_search.h"
+#include "line_parting.h"
 #include "node_placement.h"
 #include "picture_size.h"
 #include "reader_rules.h"
@@ -153,10 +154,9 @@ layout_point size_of(const picture_layout& l) {
   return layout_point{l.upper_right.x - l.lower_left.x, l.upper_right.y - l.lower_left.y};
 }
 
-// Tries rank by labels off nodes and each other, fitting the aim, readable,
-// fewer of a reader's rules broken, no labels that read as one, fewer
-// astray, fewer pairs breaking a reader's rules, less beyond; first of
-// equals stays.
+// Tries rank by labels off nodes and each other, fitting the aim, readable, fewer of a
+// reader's rules broken, no labels that read as one, fewer astray, fewer pairs breaking a
+// reader's rules, less beyond; first of equals stays.
 auto rank_of(const layout_tries& t, const picture_layout& l) {
   const double overflow = std::max({0.0, l.upper_right.x - l.lower_left.x - t.aim_width,
                                     l.upper_right.y - l.lower_left.y - t.height});
@@ -170,15 +170,15 @@ auto rank_of(const layout_tries& t, const picture_layout& l) {
                     -overflow};
 }
 
-void consider(layout_tries* t) {
-  if (!t->have_best || rank_of(*t, t->layout) > rank_of(*t, t->best)) {
-    t->best = t->layout;
-    t->have_best = true;
-  }
+bool consider(layout_tries* t) {
+  if (t->have_best && rank_of(*t, t->layout) <= rank_of(*t, t->best)) return false;
+  t->best = t->layout;
+  t->have_best = true;
+  return true;
 }
 
-// A try that keeps the five rules but not a reader's leaves the later
-// tries (more room, other styles) to find one that keeps all eight.
+// A try that keeps the five rules but not a reader's leaves the later tries (more room,
+// other styles) to find one that keeps all eight.
 bool done(const layout_tries& t) {
   return t.have_best && t.best.labels_clear &&
          (rules_broken(t.best.reader) == 0 || !t.seek_reader_rules || t.seeking_work <= 0) &&
@@ -196,17 +196,22 @@ double fitting_unit(const layout_tries& t, double w, double h, double wrap_mm = 
 // Lays the try at hand out whole and considers it; returns the work done.
 long lay_out(layout_tries* t, whole_options how) {
   how.spread_ends = t->spread;
-  // Once a try keeps the five rules, the others only seek a reader's too,
-  // with work of their own, and part the lines where the best runs some as one.
+  // Once a try keeps the five rules, the others only seek a reader's too, with work of their
+  // own: where the best runs lines as one, first with them parted, then as drawn if no better.
   const bool seeking = t->have_best && t->best.labels_clear;
-  how.part_lines = seeking && t->seek_reader_rules && t->best.reader.double_lines > 0;
   if (seeking) how.repair_budget = std::min(how.repair_budget, std::max(0L, t->seeking_work));
-  const long work = lay_out_whole_unless_known(*t->automaton, how, &t->last, &t->layout).work;
-  // (Only a try that keeps the five can keep all eight.)
-  t->layout.reader_judged = t->seek_reader_rules && t->layout.labels_clear;
-  t->layout.reader = t->layout.reader_judged ? judge_reader_rules(t->layout)
-                                             : reader_judgement{labels_as_one(t->layout.edges)};
-  consider(t);
+  const bool parting = seeking && t->seek_reader_rules &&
+                       parting_pays(t->layout.coset_size, t->best.reader.double_lines);
+  long work = 0;
+  for (int pass = parting ? 0 : 1; pass < 2; ++pass) {
+    how.part_lines = pass == 0;
+    work += lay_out_whole_unless_known(*t->automaton, how, &t->last, &t->layout).work;
+    // (Only a try that keeps the five can keep all eight.)
+    t->layout.reader_judged = t->seek_reader_rules && t->layout.labels_clear;
+    t->layout.reader = t->layout.reader_judged ? judge_reader_rules(t->layout)
+                                               : reader_judgement{labels_as_one(t->layout.edges)};
+    if (consider(t) && how.part_lines) break;
+  }
   if (seeking) t->seeking_work -= work;
   // Once some try keeps the labels clear, the later ones look for the
   // reader's rules, which need the ends apart; a single label astray with
