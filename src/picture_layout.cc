@@ -200,8 +200,7 @@ long lay_out(layout_tries* t, whole_options how) {
   // own: where the best runs lines as one, first with them parted, then as drawn if no better.
   const bool seeking = t->have_best && t->best.labels_clear;
   if (seeking) how.repair_budget = std::min(how.repair_budget, std::max(0L, t->seeking_work));
-  const bool parting = seeking && t->seek_reader_rules &&
-                       parting_pays(t->layout.coset_size, t->best.reader.double_lines);
+  const bool parting = seeking && parting_pays(t->layout.coset_size, t->best.reader.double_lines);
   long work = 0;
   for (int pass = parting ? 0 : 1; pass < 2; ++pass) {
     how.part_lines = pass == 0;
