@@ -213,8 +213,9 @@ std::string dot_shown(std::string_view label) {
   return shown;
 }
 
-// The text a label shows: a DOT string whose only escapes are \" and \\
-// (any other backslash would be a Graphviz label escape such as \n or \N).
+// The text a label shows: a DOT string whose only escapes are \" and \\ for
+// a quote and a backslash (any other would be a Graphviz label escape such
+// as \n or \N).
 bool dot_label_text(const dot_token& value, std::string* text) {
   text->clear();
   if (!value.quoted) {

@@ -224,7 +224,7 @@ double own_line_distance(const drawn_line& line, const layout_box& box) {
   double own2 = own_line_reach_mm * own_line_reach_mm;
   constexpr std::size_t most_chunks = 16;
   const std::size_t chunks = line.chunk_low.size();
-  double gaps[most_chunks];
+  double gaps[most_chunks] = {};
   for (std::size_t c = 0; c < chunks && c < most_chunks; ++c) {
     gaps[c] = bounds_box_gap2(line.chunk_low[c], line.chunk_high[c], box);
   }

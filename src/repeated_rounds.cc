@@ -112,7 +112,8 @@ bool pass_over_repeats(search_state* state, int last_round, long budget, int* ro
     kept.round = *round;
     kept.work = state->work;
     kept.attempts = *attempts;
-    history->rounds.assign(1, std::move(kept));
+    history->rounds.clear();
+    history->rounds.push_back(std::move(kept));
     return true;
   }
   return false;

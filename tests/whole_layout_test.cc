@@ -82,7 +82,7 @@ TEST(WholeLayout, PassingOverRepeatedRoundsChangesNothing) {
     SCOPED_TRACE("n = " + std::to_string(c.n) + ", b = " + std::to_string(c.base));
     const auto picture = placed(c.n, c.base);
     picture_layout passing = picture->layout;
-    picture_layout searching = picture->layout;
+    picture_layout searching = passing;
     whole_options search_all = c.how;
     search_all.pass_over = false;
     const whole_work passed = lay_out_whole(picture->automaton, c.how, &passing);
