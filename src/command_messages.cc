@@ -273,8 +273,7 @@ void write_picture_notes(output_stream* err, std::string_view invocation_name,
     // Advice only where it would work: a picture drawn as large as any
     // size draws it gains nothing from a larger one.
     put_text(err, notes.can_grow ? larger_size_advice(notes) : "\n");
-  } else if (notes.reader.labels_as_one + notes.reader.ends_together + notes.reader.double_lines >
-             0) {
+  } else if (pairs_broken(notes.reader) > 0) {
     put_text(err, invocation_name);
     put_reader_breaks(err, notes.reader, ": ");
     put_text(err, "\n");

@@ -144,6 +144,16 @@ struct reader_judgement {
   std::int32_t double_lines = 0;   // pairs of lines
 };
 
+// How many of the three rules a judgement finds broken, and by how many
+// pairs in all.
+inline int rules_broken(const reader_judgement& j) {
+  return (j.labels_as_one > 0 ? 1 : 0) + (j.ends_together > 0 ? 1 : 0) +
+         (j.double_lines > 0 ? 1 : 0);
+}
+inline std::int32_t pairs_broken(const reader_judgement& j) {
+  return j.labels_as_one + j.ends_together + j.double_lines;
+}
+
 // What the tool says of a picture on standard error, so that a reader
 // learns where the picture falls short (nothing, for the pictures people
 // read): labels set without a search, labels that break a readability

@@ -92,16 +92,6 @@ bool lines_run_as_one(std::span<const layout_point> a, std::span<const layout_po
 // REQUIRES: layout.placed
 reader_judgement judge_reader_rules(const picture_layout& layout);
 
-// How many of the three rules a judgement finds broken, and by how many
-// pairs in all.
-inline int rules_broken(const reader_judgement& j) {
-  return (j.labels_as_one > 0 ? 1 : 0) + (j.ends_together > 0 ? 1 : 0) +
-         (j.double_lines > 0 ? 1 : 0);
-}
-inline std::int32_t pairs_broken(const reader_judgement& j) {
-  return j.labels_as_one + j.ends_together + j.double_lines;
-}
-
 // Rule 6 alone: the pairs of labels that read as one.
 std::int32_t labels_as_one(const std::vector<layout_edge>& edges);
 
