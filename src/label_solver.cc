@@ -2,11 +2,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <utility>
 #include <vector>
 
 #include "end_spreading.h"
+#include "label_assignment.h"
 #include "label_search.h"
 #include "line_stamps.h"
 #include "reader_rules.h"
@@ -14,135 +14,12 @@
 
 namespace {
 
-constexpr double infinity = std::numeric_limits<double>::infinity();
 // The most rounds of repairs in one search.
 constexpr int repair_rounds = 50;
-
-// Whether a label at `box` keeps off other lines and nearer its own also
-// where its text is set narrower than the layout measures it (Graphviz's
-// Times digits are three quarters as wide): places that keep labels apart
-// lie at the edge of what the search allows more often than the first
-// that keep them off each other.
-bool holds_narrow_text(search_state* state, std::size_t i, layout_box box) {
-  box.half_width = std::max(0.75 * (box.half_width - label_clearance_mm), 0.1);
-  box.half_height -= label_clearance_mm;
-  return box_is_free(state, i, box);
-}
-
-// Chooses one candidate per label with no two labels overlapping, and with
-// `apart`, none that read as one (reader_rules.h). Returns false when the
-// search found none within its budget; `stuck` then counts, per label, how
-// often it had no candidate left.
-class label_assignment {
- public:
-  label_assignment(search_state& state, bool apart) : between_(state.margins.between) {
-    const std::size_t labels = state.candidates.size();
-    std::vector<layout_box> boxes;
-    std::vector<bool> narrow_fails;
-    layout_point low = {infinity, infinity};
-    layout_point high = {-infinity, -infinity};
-    for (std::size_t i = 0; i < labels; ++i) {
-      first_.push_back(owner_.size());
-      layout_box box = state.layout->edges[i].label_box;
-      std::size_t unfit = 0;
-      for (const candidate& c : state.candidates[i]) {
-        owner_.push_back(i);
-        box.centre = c.centre;
-        boxes.push_back(box);
-        narrow_fails.push_back(apart && !holds_narrow_text(&state, i, box));
-        unfit += narrow_fails.back() ? 1 : 0;
-        low = {std::min(low.x, c.centre.x), std::min(low.y, c.centre.y)};
-        high = {std::max(high.x, c.centre.x), std::max(high.y, c.centre.y)};
-      }
-      available_.push_back(state.candidates[i].size() - unfit);
-    }
-    first_.push_back(owner_.size());
-    conflicts_.resize(owner_.size());
-    blocked_.assign(owner_.size(), 0);
-    // A place unfit for narrower text stays blocked.
-    for (std::size_t g = 0; g < owner_.size(); ++g) blocked_[g] = narrow_fails[g] ? 1 : 0;
-    stuck_.assign(labels, 0);
-    if (owner_.empty()) return;
-    // Pairs that overlap, found through a grid of the boxes.
-    cell_grid<std::uint32_t> grid;
-    init_grid(low, high, 4, &grid);
-    double widest = 0;
-    for (std::size_t g = 0; g < owner_.size(); ++g) {
-      const layout_box& box = boxes[g];
-      widest = std::max({widest, box.half_width, box.half_height});
-      for_cells(grid, box.centre, box.centre, [&](std::vector<std::uint32_t>& cell) {
-        cell.push_back(static_cast<std::uint32_t>(g));
-      });
-    }
-    const double reach = 2 * widest + (apart ? std::max(between_, labels_read_reach_mm) : between_);
-    for (std::size_t a = 0; a < owner_.size(); ++a) {
-      const layout_point at = boxes[a].centre;
-      for_cells(grid, {at.x - reach, at.y - reach}, {at.x + reach, at.y + reach},
-                [&](const std::vector<std::uint32_t>& cell) {
-                  for (const std::uint32_t b : cell) {
-                    if (b > a && owner_[b] != owner_[a] &&
-                        (box_gap(boxes[a], boxes[b]) < between_ ||
-                         (apart && labels_read_as_one(boxes[a], boxes[b])))) {
-                      conflicts_[a].push_back(b);
-                      conflicts_[b].push_back(a);
-                    }
-                  }
-                });
-    }
-  }
-
-  bool solve(std::vector<std::size_t>* choice, long budget) {
-    choice->assign(available_.size(), 0);
-    placed_.assign(available_.size(), false);
-    budget_ = budget;
-    return place(choice, 0);
-  }
-
-  const std::vector<int>& stuck() const { return stuck_; }
-
- private:
-  void block(std::size_t g, bool on) {
-    for (const std::size_t other : conflicts_[g]) {
-      if (on && blocked_[other]++ == 0) --available_[owner_[other]];
-      if (!on && --blocked_[other] == 0) ++available_[owner_[other]];
-    }
-  }
-
-  bool place(std::vector<std::size_t>* choice, std::size_t done) {
-    if (done == placed_.size()) return true;
-    if (--budget_ < 0) return false;
-    std::size_t next = placed_.size();
-    for (std::size_t i = 0; i < placed_.size(); ++i) {
-      if (!placed_[i] && (next == placed_.size() || available_[i] < available_[next])) next = i;
-    }
-    if (available_[next] == 0) {
-      ++stuck_[next];
-      return false;
-    }
-    placed_[next] = true;
-    for (std::size_t g = first_[next]; g < first_[next + 1]; ++g) {
-      if (blocked_[g] != 0) continue;
-      (*choice)[next] = g - first_[next];
-      block(g, true);
-      const bool solved = place(choice, done + 1);
-      block(g, false);
-      if (solved) return true;
-      if (budget_ < 0) break;
-    }
-    placed_[next] = false;
-    return false;
-  }
-
-  std::vector<std::size_t> owner_;  // the label of each candidate
-  std::vector<std::size_t> first_;  // each label's first candidate
-  std::vector<std::vector<std::size_t>> conflicts_;
-  std::vector<int> blocked_;            // by how many placed labels
-  std::vector<std::size_t> available_;  // unblocked candidates per label
-  std::vector<bool> placed_;
-  std::vector<int> stuck_;
-  long budget_ = 0;
-  double between_ = 0;  // the least gap between two labels
-};
+// The most repairs for labels that read as one, once all have places, and
+// the share of the repairs' work they may spend (an eighth).
+constexpr int apart_repairs = 8;
+constexpr long apart_share = 8;
 
 // The other turns to try for edge i, nearest first.
 // With `away` nonzero, only those that turn that way (counter-clockwise
@@ -305,6 +182,81 @@ repair_score score_of(const search_state& state, const std::vector<std::size_t>&
   return score;
 }
 
+// Bends label worst's own line, or one of the lines in its way, as far as
+// that gives it more places without leaving another label none. Returns
+// whether it bent one (*undo takes it back).
+bool repair_bend(search_state* state, std::size_t worst, bend_undo* undo) {
+  const std::size_t labels = state->layout->edges.size();
+  // Bend its own line, or one of the lines in its way.
+  std::vector<std::size_t> lines = {worst};
+  for (const std::size_t line : blocking_lines(state, worst)) {
+    if (line < labels && lines.size() < 4) lines.push_back(line);
+  }
+  const std::vector<std::size_t> trouble = {worst};
+  repair_score best = score_of(*state, trouble);
+  std::size_t best_line = labels;
+  double best_turn = 0;
+  // Lines in the way turn away from the label; only where none of that
+  // helps, toward it.
+  for (std::size_t l = 0; l < 2 * lines.size() - 1; ++l) {
+    const std::size_t line = lines[l < lines.size() ? l : l - lines.size() + 1];
+    if (l == lines.size() && best_line < labels) break;
+    const int away = (l < lines.size() ? 1 : -1) * away_from(*state, line, worst);
+    for (const double turn : other_turns(state->edges[line], l == 0 ? 0 : away)) {
+      if (!bend(state, line, turn, undo, worst)) continue;
+      const repair_score score = score_of(*state, trouble);
+      undo_bend(state, undo);
+      if (score.better_than(best)) {
+        best = score;
+        best_line = line;
+        best_turn = turn;
+      }
+    }
+  }
+  return best_line < labels && bend(state, best_line, best_turn, undo);
+}
+
+// Where the places allow labels off each other but no set in which no two
+// read as one (rule 6), the line of a label in the way, or one in its
+// line's way, is bent as the repairs do, a few times within `budget`; a
+// bend that leaves no set at all is taken back. Only while the ends are
+// kept apart: once they are gathered rule 7 breaks anyway, and the bends
+// would only bring lines together. *choice is the last set found, one
+// that keeps labels apart where there is one.
+void repair_apart(search_state* state, long budget, std::vector<std::size_t>* choice) {
+  const std::size_t labels = state->layout->edges.size();
+  std::vector<int> attempts(labels, 0);
+  for (int repair = 0;; ++repair) {
+    std::vector<std::size_t> apart;
+    label_assignment apart_assignment(*state, true);
+    if (apart_assignment.solve(&apart, 20000)) {
+      *choice = apart;
+      return;
+    }
+    if (repair == apart_repairs || !state->steer_ends || state->work >= budget) return;
+    // The label left without a place most often, among those tried least.
+    const std::vector<int>& stuck = apart_assignment.stuck();
+    std::size_t worst = labels;
+    for (std::size_t i = 0; i < labels; ++i) {
+      if (stuck[i] == 0) continue;
+      if (worst == labels || attempts[i] < attempts[worst] ||
+          (attempts[i] == attempts[worst] && stuck[i] > stuck[worst])) {
+        worst = i;
+      }
+    }
+    if (worst == labels) return;
+    ++attempts[worst];
+    bend_undo undo;
+    if (!repair_bend(state, worst, &undo)) continue;
+    label_assignment assignment(*state, false);
+    if (homeless(*state) > 0 || !assignment.solve(&apart, 20000)) {
+      undo_bend(state, &undo);
+      return;
+    }
+    *choice = apart;
+  }
+}
+
 }  // namespace
 
 // Searches label places, bending curves where that is needed. Returns
@@ -396,9 +348,9 @@ bool search_labels(search_state* state, long repair_budget) {
       // no two read as one either (rule 6), if the places allow it.
       label_assignment assignment(*state, false);
       if (assignment.solve(&choice, 20000)) {
-        std::vector<std::size_t> apart;
-        label_assignment apart_assignment(*state, true);
-        if (apart_assignment.solve(&apart, 20000)) choice = apart;
+        // (Its repairs' course depends on the budget, as every search's
+        // does while the ends are kept apart.)
+        repair_apart(state, std::min(budget, state->work + repair_budget / apart_share), &choice);
         for (std::size_t i = 0; i < labels; ++i) {
           state->layout->edges[i].label_box.centre = state->candidates[i][choice[i]].centre;
         }
@@ -422,34 +374,8 @@ bool search_labels(search_state* state, long repair_budget) {
     }
     if (worst == labels) break;
     ++attempts[worst];
-    // Bend its own line, or one of the lines in its way.
-    std::vector<std::size_t> lines = {worst};
-    for (const std::size_t line : blocking_lines(state, worst)) {
-      if (line < labels && lines.size() < 4) lines.push_back(line);
-    }
-    const std::vector<std::size_t> trouble = {worst};
-    repair_score best = score_of(*state, trouble);
-    std::size_t best_line = labels;
-    double best_turn = 0;
     bend_undo undo;
-    // Lines in the way turn away from the label; only where none of that
-    // helps, toward it.
-    for (std::size_t l = 0; l < 2 * lines.size() - 1; ++l) {
-      const std::size_t line = lines[l < lines.size() ? l : l - lines.size() + 1];
-      if (l == lines.size() && best_line < labels) break;
-      const int away = (l < lines.size() ? 1 : -1) * away_from(*state, line, worst);
-      for (const double turn : other_turns(state->edges[line], l == 0 ? 0 : away)) {
-        if (!bend(state, line, turn, &undo, worst)) continue;
-        const repair_score score = score_of(*state, trouble);
-        undo_bend(state, &undo);
-        if (score.better_than(best)) {
-          best = score;
-          best_line = line;
-          best_turn = turn;
-        }
-      }
-    }
-    if (best_line < labels) bend(state, best_line, best_turn, &undo);
+    repair_bend(state, worst, &undo);
   }
   // No full solution. Each label, fewest candidates first, takes its best
   // place clear of those placed before; failing that, the nearest place
