@@ -349,9 +349,10 @@ void try_slim_margins(layout_tries* t) {
 
 // Two other styles, with work of their own, for few labels astray: with a
 // height asked, the loops atop and below the circle tilted, giving it their
-// height (for up to a quarter astray); then reverse pairs bulging further
-// apart and one-way edges bent further in, for room at the crossings (for a
-// handful). Returns whether that is done.
+// height (for up to a quarter astray, half where a reader's rules are sought,
+// as on a slide); then reverse pairs bulging further apart and one-way edges
+// bent further in, for room at the crossings (for a handful). Returns whether
+// that is done.
 bool try_other_styles(layout_tries* t) {
   const auto astray_at_most = [&](std::int64_t share) {
     return share * t->best.labels_astray <= static_cast<std::int64_t>(t->best.edges.size());
@@ -359,9 +360,8 @@ bool try_other_styles(layout_tries* t) {
   constexpr std::int32_t handful = 5;
   const long work_left = t->spare_work;
   t->spare_work = style_work;
-  // The wider bends keep the tilt where it was tried.
-  whole_options styled = t->options;
-  if (t->height < infinity && astray_at_most(4)) {
+  whole_options styled = t->options;  // the wider bends keep the tilt where it was tried
+  if (t->height < infinity && astray_at_most(t->seek_reader_rules ? 2 : 4)) {
     styled.loop_tilt = 45;
     // The first round, without repairs, only finds the unit that fits.
     whole_options sizing = styled;

@@ -20,7 +20,7 @@ inline constexpr std::pair<int, int> judged_in_6cm[] = {{2, 12}, {3, 8}, {4, 6},
 // At --height=6cm --font-size=11, for a slide: the pictures judged, and
 // those that keep the first five rules (by base, the largest n).
 inline constexpr std::pair<int, int> judged_in_6cm_at_11pt[] = {{2, 8}, {3, 6}, {10, 3}};
-inline constexpr std::pair<int, int> readable_in_6cm_at_11pt[] = {{2, 7}, {3, 3}, {10, 2}};
+inline constexpr std::pair<int, int> readable_in_6cm_at_11pt[] = {{2, 7}, {3, 4}, {10, 2}};
 
 // Those of them that keep all eight rules, both as the layout judges its
 // own geometry (so that the tool says nothing of them) and as Graphviz
