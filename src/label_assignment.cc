@@ -12,18 +12,15 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// Whether a label at `box` keeps off other lines and nearer its own also
-// where its text is set narrower than the layout measures it (Graphviz's
-// Times digits are three quarters as wide): places that keep labels apart
-// lie at the edge of what the search allows more often than the first
-// that keep them off each other.
+}  // namespace
+
+// Places that keep labels apart lie at the edge of what the search allows
+// more often than the first that keep them off each other.
 bool holds_narrow_text(search_state* state, std::size_t i, layout_box box) {
   box.half_width = std::max(0.75 * (box.half_width - label_clearance_mm), 0.1);
   box.half_height -= label_clearance_mm;
   return box_is_free(state, i, box);
 }
-
-}  // namespace
 
 label_assignment::label_assignment(search_state& state, bool apart)
     : between_(state.margins.between) {

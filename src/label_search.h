@@ -229,6 +229,11 @@ std::vector<std::size_t> blocking_lines(search_state* state, std::size_t i);
 // REQUIRES: state's edges, nodes and grids filled (see lay_out_whole).
 bool search_labels(search_state* state, long repair_budget = repair_work);
 
+// Whether label i at `box` keeps off other lines and nearer its own also
+// where its text is set narrower than the layout measures it (Graphviz's
+// Times digits are three quarters as wide).
+bool holds_narrow_text(search_state* state, std::size_t i, layout_box box);
+
 // Whether a label at `box` keeps off every node.
 bool off_nodes(search_state* state, const layout_box& box);
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "edge_curves.h"
@@ -21,6 +22,21 @@ constexpr double piece_mm = 1;
 constexpr int walk_steps = 4;
 
 }  // namespace
+
+void append_curve_points(const layout_curve& c, double step, std::vector<layout_point>* points) {
+  const double polygon = std::hypot(c.control1.x - c.from.x, c.control1.y - c.from.y) +
+                         std::hypot(c.control2.x - c.control1.x, c.control2.y - c.control1.y) +
+                         std::hypot(c.to.x - c.control2.x, c.to.y - c.control2.y);
+  const int steps = std::max(1, static_cast<int>(std::ceil(polygon / step)));
+  for (int s = 0; s <= steps; ++s)
+    points->push_back(bezier_point(c, static_cast<double>(s) / steps));
+}
+
+std::vector<layout_point> line_as_judged(const layout_curve& c) {
+  std::vector<layout_point> points;
+  append_curve_points(c, piece_mm, &points);
+  return points;
+}
 
 std::int32_t labels_as_one(const std::vector<layout_edge>& edges) {
   std::int32_t pairs = 0;
@@ -81,13 +97,7 @@ sampled_lines sample_lines(const picture_layout& layout, double step) {
   sampled_lines lines;
   const auto add = [&](const layout_curve& c) {
     lines.first.push_back(lines.points.size());
-    const double polygon = std::hypot(c.control1.x - c.from.x, c.control1.y - c.from.y) +
-                           std::hypot(c.control2.x - c.control1.x, c.control2.y - c.control1.y) +
-                           std::hypot(c.to.x - c.control2.x, c.to.y - c.control2.y);
-    const int steps = std::max(1, static_cast<int>(std::ceil(polygon / step)));
-    for (int s = 0; s <= steps; ++s) {
-      lines.points.push_back(bezier_point(c, static_cast<double>(s) / steps));
-    }
+    append_curve_points(c, step, &lines.points);
   };
   for (const layout_edge& edge : layout.edges) add(edge.curve);
   add({layout.start_from, layout.start_from, layout.start_to, layout.start_to});
@@ -104,16 +114,31 @@ struct grid_piece {
 // Every line is held as a polyline of millimetre pieces in a grid (these
 // gentle curves stray from such chords by a hundredth of a millimetre) and
 // walked in quarter steps along them.
-std::int32_t double_lines(const picture_layout& layout, const std::vector<layout_point>& centres) {
+std::vector<std::uint64_t> double_lines(const picture_layout& layout,
+                                        const std::vector<layout_point>& centres) {
   const sampled_lines held = sample_lines(layout, piece_mm);
   const std::size_t count = held.first.size() - 1;
   // The rules hold on the picture drawn, this layout magnified.
   const double beside_mm = beside_drawn_mm / layout.magnification;
   const double longest_beside_mm = longest_beside_drawn_mm / layout.magnification;
   const double off_states_mm = off_states_drawn_mm / layout.magnification;
-  const double reach = off_states_mm + beside_mm;
-  const layout_point low = {layout.lower_left.x - reach, layout.lower_left.y - reach};
-  const layout_point high = {layout.upper_right.x + reach, layout.upper_right.y + reach};
+  // The grid covers the lines and the states' zones (the layout's box may
+  // not be made yet).
+  layout_point low = {1e300, 1e300};
+  layout_point high = {-1e300, -1e300};
+  double widest = 0;
+  for (std::size_t v = 0; v < centres.size(); ++v) {
+    widest = std::max(widest, border_radius(layout, static_cast<std::int32_t>(v)));
+  }
+  for (const std::vector<layout_point>* points : {&held.points, &centres}) {
+    for (const layout_point p : *points) {
+      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+  }
+  const double reach = widest + off_states_mm + beside_mm;
+  low = {low.x - reach, low.y - reach};
+  high = {high.x + reach, high.y + reach};
   // The pieces by cell, each cell's in one run of `in_cells` (cell c's
   // from cell_first[c] to cell_first[c + 1]).
   const double cell = std::max({0.8, (high.x - low.x) / 512, (high.y - low.y) / 512});
@@ -219,7 +244,8 @@ std::int32_t double_lines(const picture_layout& layout, const std::vector<layout
     }
   }
   std::sort(broken.begin(), broken.end());
-  return static_cast<std::int32_t>(std::unique(broken.begin(), broken.end()) - broken.begin());
+  broken.erase(std::unique(broken.begin(), broken.end()), broken.end());
+  return broken;
 }
 
 // Whether `a`, walked in quarter segments, runs beside `b` for longer than
@@ -315,6 +341,17 @@ bool lines_run_as_one(std::span<const layout_point> a, std::span<const layout_po
          runs_beside(b, a, zones, beside_mm, longest_mm);
 }
 
+std::vector<std::pair<std::size_t, std::size_t>> lines_as_one(const picture_layout& layout) {
+  std::vector<layout_point> centres(static_cast<std::size_t>(layout.coset_size));
+  layout_node_centres(layout, 0, layout.coset_size, centres.data());
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  for (const std::uint64_t pair : double_lines(layout, centres)) {
+    pairs.emplace_back(static_cast<std::size_t>(pair >> 32),
+                       static_cast<std::size_t>(pair & 0xffffffffU));
+  }
+  return pairs;
+}
+
 reader_judgement judge_reader_rules(const picture_layout& layout) {
   reader_judgement judgement;
   if (layout.coset_size == 0) return judgement;
@@ -322,6 +359,6 @@ reader_judgement judge_reader_rules(const picture_layout& layout) {
   layout_node_centres(layout, 0, layout.coset_size, centres.data());
   judgement.labels_as_one = labels_as_one(layout.edges);
   judgement.ends_together = ends_together(layout, centres);
-  judgement.double_lines = double_lines(layout, centres);
+  judgement.double_lines = static_cast<std::int32_t>(double_lines(layout, centres).size());
   return judgement;
 }

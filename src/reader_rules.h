@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "drawing.h"
@@ -89,8 +90,21 @@ struct state_zones {
 bool lines_run_as_one(std::span<const layout_point> a, std::span<const layout_point> b,
                       const state_zones& zones, double beside_mm, double longest_mm);
 
+// A curve as points about `step` apart along it, appended to *points.
+void append_curve_points(const layout_curve& c, double step, std::vector<layout_point>* points);
+
+// A curve as the judgement below holds it for rule 8: pieces of about a
+// millimetre, fine enough for lines_run_as_one to measure a run within a
+// quarter of one.
+std::vector<layout_point> line_as_judged(const layout_curve& c);
+
 // REQUIRES: layout.placed
 reader_judgement judge_reader_rules(const picture_layout& layout);
+
+// Rule 8 alone: the pairs of lines (as indices of layout.edges, the start
+// arrow after them) that run as one, first below second.
+// REQUIRES: layout's nodes placed and edges drawn
+std::vector<std::pair<std::size_t, std::size_t>> lines_as_one(const picture_layout& layout);
 
 // Rule 6 alone: the pairs of labels that read as one.
 std::int32_t labels_as_one(const std::vector<layout_edge>& edges);

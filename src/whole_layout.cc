@@ -162,6 +162,9 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
   }
   if (options.part_lines) part_double_lines(&state);
   layout->labels_clear = search_labels(&state, options.repair_budget);
+  // Where the ends stayed apart, lines still running as one are parted where
+  // the labels allow.
+  if (layout->labels_clear && state.steer_ends) part_lines_left(&state);
   layout->ends_gathered = options.spread_ends && !state.steer_ends;
   judge_labels(&state);
   const whole_work work = {state.work, state.budget_needed, state.rounds_passed_over};
