@@ -160,6 +160,7 @@ void part_lines_left(search_state* state) {
     return line;
   };
   std::vector<fine_line> lines;
+  lines.reserve(edges.size() + 1);
   for (const layout_edge& edge : edges) lines.push_back(fine(edge.curve));
   const layout_point start_from = state->layout->start_from;
   const layout_point start_to = state->layout->start_to;
@@ -220,6 +221,7 @@ void part_lines_left(search_state* state) {
       // The labels the line now crowds, its own among them, find places
       // anew, or the shape is given up.
       kept_boxes.clear();
+      kept_boxes.reserve(edges.size());
       for (const layout_edge& e : edges) kept_boxes.push_back(e.label_box);
       done = true;
       for (std::size_t j = 0; j < edges.size() && done; ++j) {
