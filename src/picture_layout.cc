@@ -44,7 +44,7 @@ constexpr long layout_work = 2 * repair_work;
 // The work the other styles share, where the usual one leaves a few labels
 // astray: up to about half as long again.
 constexpr long style_work = repair_work;
-// The work the tries share that only seek a reader's rules.
+// The work the tries share that only seek a reader's rules (twice with a height asked).
 constexpr long reader_seeking_work = repair_work;
 
 // The largest unit a picture of n states is drawn at, to make it readable:
@@ -347,12 +347,11 @@ void try_slim_margins(layout_tries* t) {
   fitted_attempt(t, t->best.unit, t->options);
 }
 
-// Two other styles, with work of their own, for few labels astray: with a
-// height asked, the loops atop and below the circle tilted, giving it their
-// height (for up to a quarter astray, half where a reader's rules are sought,
-// as on a slide); then reverse pairs bulging further apart and one-way edges
-// bent further in, for room at the crossings (for a handful). Returns whether
-// that is done.
+// Two other styles, with work of their own, for few labels astray: with a height asked, the
+// loops atop and below the circle tilted, giving it their height (for up to a quarter astray,
+// half where a reader's rules are sought, as on a slide); then reverse pairs bulging further
+// apart and one-way edges bent further in, for room at the crossings (for a handful). Returns
+// whether that is done.
 bool try_other_styles(layout_tries* t) {
   const auto astray_at_most = [&](std::int64_t share) {
     return share * t->best.labels_astray <= static_cast<std::int64_t>(t->best.edges.size());
@@ -448,6 +447,7 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   t.ceiling = fitting_unit(t, t.aim_width, t.height);
   t.spread = transition_count(automaton) <= max_spread_edges;
   t.seek_reader_rules = t.spread;
+  if (t.height < infinity) t.seeking_work = 2 * reader_seeking_work;
   if (n <= 3) {
     try_few_states(&t);
   } else if (!t.sized) {
