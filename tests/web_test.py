@@ -700,7 +700,12 @@ class page_tests:
                    '<g id="q0" class="state" onclick="ran.push(8)" style="fill:red">'
                    '<circle cx="5" cy="5" r="4" fill="url(javascript:1)"/><text x="5" y="5">0</text></g>'
                    '<script>ran.push(9)</script><animate attributeName="x" to="1"/>'
-                   '<use href="#q0"/></svg>')
+                   '<use href="#q0"/>'
+                   # Names an object has of its own are no elements or attributes of the list,
+                   # and a value is checked once its references are read.
+                   '<toString/><constructor><script>ran.push(10)</script></constructor>'
+                   '<circle cx="9" cy="9" r="1" constructor="1" xlink:href="javascript:ran.push(11)"'
+                   ' fill="&#x75;rl(javascript:1)" stroke="&#35;000"/></svg>')
         found = self.b.js_async(
             "const done = arguments[arguments.length - 1]; window.ran = [];"
             "show_picture(arguments[0], pending).then(() => {"
@@ -709,15 +714,20 @@ class page_tests:
             "document.getElementById('q0').dispatchEvent(new MouseEvent('click', {bubbles: true}));"
             "setTimeout(() => done([ran, Array.from(svg.querySelectorAll('*'), (e) => e.localName),"
             "  Array.from(svg.querySelectorAll('*'), (e) => e.getAttributeNames()).flat()"
-            "    .concat(svg.getAttributeNames())]), 300); });", hostile)
-        ran, elements, attributes = found
+            "    .concat(svg.getAttributeNames()), svg.getAttribute('viewBox'),"
+            "  document.getElementById('error').textContent]), 300); });", hostile)
+        ran, elements, attributes, view_box, error = found
+        assert view_box == "0 0 100 100" and error == "", f"the picture was not shown: {view_box} {error!r}"
         assert ran == [], f"the picture's scripts ran: {ran}"
         assert set(elements) <= {"g", "circle", "text"}, elements
-        assert set(attributes) <= {"id", "class", "cx", "cy", "r", "x", "y", "viewBox", "style", "role",
+        assert set(attributes) <= {"id", "class", "cx", "cy", "r", "x", "y", "stroke", "viewBox", "style", "role",
                                    "aria-label"}, \
             attributes
         assert self.b.js("return document.getElementById('q0').getAttribute('style');") is None
         assert self.b.js("return document.querySelector('#q0 circle').getAttribute('fill');") is None
+        # The value of a character reference is what is checked and set.
+        assert self.b.js("return Array.from(document.querySelectorAll('#picture svg > circle'),"
+                         " (e) => [e.getAttribute('fill'), e.getAttribute('stroke')]);") == [[None, "#000"]]
         # What the policy stopped is in the console, and nothing else.
         stopped = self.b.console_errors()
         assert stopped and all("Content Security Policy" in e for e in stopped), stopped

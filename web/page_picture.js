@@ -23,25 +23,21 @@ const svg_attributes = {
 const plain_value = /^[\w\s.,#'+-]*$/;
 const marker_value = /^url\(#[\w-]+\)$/;
 
-// An element of the writer's with the attributes of its start tag that
-// the list allows; null for anything else.
-function allowed_element(name, attributes) {
-  const names = svg_attributes[name];
-  if (!names) return null;
-  const element = document.createElementNS(svg_namespace, name);
-  for (const [key, value] of attributes) {
-    if (!names.includes(key)) continue;
-    if (key === 'marker-end' ? !marker_value.test(value) : !plain_value.test(value)) continue;
-    element.setAttribute(key, value);
-  }
-  return element;
-}
+// Each element's allowed attributes with the pattern their values must
+// match, looked up once per attribute while the picture is built (a Map:
+// an element named like one of an object's own properties is no entry).
+const allowed_values = new Map(Object.entries(svg_attributes).map(([name, keys]) => [
+  name, new Map(keys.map((key) => [key, key === 'marker-end' ? marker_value : plain_value])),
+]));
 
-// The five entities XML has, and character references.
+// The five entities XML has, and character references. Most of the
+// writer's texts hold none: those are taken as they are.
+const reference = /&(?:(amp|lt|gt|quot|apos)|#([0-9]+)|#x([0-9A-Fa-f]+));/g;
+const named_references = {amp: '&', lt: '<', gt: '>', quot: '"', apos: "'"};
 function xml_text(text) {
-  return text.replace(/&(?:(amp|lt|gt|quot|apos)|#([0-9]+)|#x([0-9A-Fa-f]+));/g, (whole, name, decimal, hex) =>
-      name ? {amp: '&', lt: '<', gt: '>', quot: '"', apos: "'"}[name] :
-             String.fromCodePoint(decimal ? Number(decimal) : parseInt(hex, 16)));
+  if (!text.includes('&')) return text;
+  return text.replace(reference, (whole, name, decimal, hex) =>
+      name ? named_references[name] : String.fromCodePoint(decimal ? Number(decimal) : parseInt(hex, 16)));
 }
 
 // The elements of the picture being read, kept to unmark them in O(1).
@@ -95,23 +91,29 @@ async function put_picture(svg_text, job, mine) {
     } else if (closing) {
       open.pop();
     } else {
-      const pairs = [];
-      for (const found of attribute_text.matchAll(attribute)) {
-        pairs.push([found[1], xml_text(found[2] !== undefined ? found[2] : found[3])]);
-      }
-      let element = null;
-      if (svg === null) {
-        if (name !== 'svg') throw new Error('the SVG text does not start with an svg element');
-        svg = element = allowed_element(name, pairs);
-        svg.setAttribute('role', 'img');
-        svg.setAttribute('aria-label', 'The automaton, being drawn');
-        // The room is measured before the picture goes in, and the picture
-        // sized before: then the browser lays the page out once, not twice.
-        fit_picture(svg, picture_room());
-        marked = [];
-      } else if (parent) {
-        element = allowed_element(name, pairs);
-        if (element) {
+      if (svg === null && name !== 'svg') throw new Error('the SVG text does not start with an svg element');
+      // An element not on the list is left out with all it holds; so is
+      // any attribute not on it, or whose value is not of its pattern.
+      const values = svg === null || parent ? allowed_values.get(name) : undefined;
+      const element = values ? document.createElementNS(svg_namespace, name) : null;
+      if (element) {
+        attribute.lastIndex = 0;
+        let found;
+        while ((found = attribute.exec(attribute_text)) !== null) {
+          const pattern = values.get(found[1]);
+          if (!pattern) continue;
+          const value = xml_text(found[2] !== undefined ? found[2] : found[3]);
+          if (pattern.test(value)) element.setAttribute(found[1], value);
+        }
+        if (svg === null) {
+          svg = element;
+          svg.setAttribute('role', 'img');
+          svg.setAttribute('aria-label', 'The automaton, being drawn');
+          // The room is measured before the picture goes in, and the picture
+          // sized before: then the browser lays the page out once, not twice.
+          fit_picture(svg, picture_room());
+          marked = [];
+        } else {
           parent.append(element);
           if (name === 'g' && /\b(edge|loop)\b/.test(element.getAttribute('class') || '')) ++lines;
         }
