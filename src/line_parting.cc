@@ -186,6 +186,7 @@ void part_lines_left(search_state* state) {
     return count;
   };
   std::vector<bool> parted(edges.size() + 1, false);
+  std::size_t pairs_left = pairs.size();
   // Tries edge i, which runs as one with `partner`: true where it is parted.
   const auto part = [&](std::size_t i, std::size_t partner) {
     search_edge& edge = state->edges[i];
@@ -210,14 +211,14 @@ void part_lines_left(search_state* state) {
       draw_in_grid(shape);
       if (!line_is_clear(state, i) || ends_near(*state, i) > near_ends) return false;
       lines[i] = fine(edges[i].curve);
-      if (beside(i, partner, judged)) return false;
+      if (beside(i, partner, lengths)) return false;
       if (before.first < 0) {
         std::swap(lines[i], kept_line);
         before = beside_lines(i);
         std::swap(lines[i], kept_line);
       }
       const std::pair<std::int32_t, std::int32_t> now = beside_lines(i);
-      if (now.first >= before.first || now.second >= before.second) return false;
+      if (now.first > before.first || now.second > before.second) return false;
       // The labels the line now crowds, its own among them, find places
       // anew, or the shape is given up.
       kept_boxes.clear();
@@ -226,6 +227,12 @@ void part_lines_left(search_state* state) {
       done = true;
       for (std::size_t j = 0; j < edges.size() && done; ++j) {
         if (!label_holds(state, j)) done = place_label_again(state, j);
+      }
+      // And the judgement finds fewer pairs.
+      if (done) {
+        const std::size_t now_judged = lines_as_one(*state->layout).size();
+        done = now_judged < pairs_left;
+        if (done) pairs_left = now_judged;
       }
       if (!done) {
         for (std::size_t j = 0; j < edges.size(); ++j) edges[j].label_box = kept_boxes[j];

@@ -28,11 +28,12 @@ inline bool parting_pays(std::int32_t states, std::int32_t double_lines) {
 // line is in the segment grid yet.
 void part_double_lines(search_state* state);
 
-// After the search: each edge that still runs as one with another line (as
-// the judgement measures it) is bent to the first shape that parts it from
-// every line, from no fewer with the margins, its ends no nearer other
-// lines', where every other label keeps its place and its own keeps or
-// finds one that reads as one with none.
+// After the search, for a picture whose judgement finds a few pairs of
+// lines running as one: an edge of each pair is bent to the first shape
+// that parts it from its partner, beside no more lines than before (with
+// the margins too), its ends no nearer other lines', where every label the
+// line crowds (its own among them) finds a place anew that keeps the rules
+// and reads as one with none, and the judgement then finds fewer pairs.
 // REQUIRES: the search placed the labels, the lines in the segment grid.
 void part_lines_left(search_state* state);
 
