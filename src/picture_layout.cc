@@ -34,8 +34,7 @@ constexpr double wrap_width_mm = 24;
 constexpr std::int64_t max_spread_edges = 64;  // whose ends spread (end_spreading.h)
 // Neighbouring states' distance in a series of pictures at the default size.
 constexpr double series_distance_mm = 28;  // long labels break into lines about this wide
-// A loop's reach (see picture_layout::loop_reach) in pictures of a size
-// asked.
+// A loop's reach (see picture_layout::loop_reach) in pictures of a size asked.
 constexpr double compact_loop_reach_mm = 9;
 // The work all tries of one layout may share, the first's included (where
 // it spent less): the densest pictures spend it all, and with the other
@@ -204,18 +203,20 @@ long lay_out(layout_tries* t, whole_options how) {
   long work = 0;
   for (int pass = parting ? 0 : 1; pass < 2; ++pass) {
     how.part_lines = pass == 0;
-    work += lay_out_whole_unless_known(*t->automaton, how, &t->last, &t->layout).work;
+    const whole_work whole = lay_out_whole_unless_known(*t->automaton, how, &t->last, &t->layout);
+    // Where parting bent no line, the try as drawn is this one again: counted (so that no
+    // later try's share changes), not laid out again.
+    work += (how.part_lines && !whole.lines_parted ? 2 : 1) * whole.work;
     // (Only a try that keeps the five can keep all eight.)
     t->layout.reader_judged = t->seek_reader_rules && t->layout.labels_clear;
     t->layout.reader = t->layout.reader_judged ? judge_reader_rules(t->layout)
                                                : reader_judgement{labels_as_one(t->layout.edges)};
-    if (consider(t) && how.part_lines) break;
+    if ((consider(t) || !whole.lines_parted) && how.part_lines) break;
   }
   if (seeking) t->seeking_work -= work;
-  // Once some try keeps the labels clear, the later ones look for the
-  // reader's rules, which need the ends apart; a single label astray with
-  // the ends apart leaves them so for one more try (slimmer margins may
-  // find it room).
+  // Once some try keeps the labels clear, the later ones look for the reader's rules, which need
+  // the ends apart; a single label astray with the ends apart leaves them so for one more try
+  // (slimmer margins may find it room).
   if (!t->layout.labels_clear && !t->best.labels_clear) {
     t->spread = how.spread_ends && t->layout.labels_astray == 1 && !t->spread_retried;
     t->spread_retried = t->spread_retried || t->spread;
@@ -347,11 +348,10 @@ void try_slim_margins(layout_tries* t) {
   fitted_attempt(t, t->best.unit, t->options);
 }
 
-// Two other styles, with work of their own, for few labels astray: with a height asked, the
-// loops atop and below the circle tilted, giving it their height (for up to a quarter astray,
-// half where a reader's rules are sought, as on a slide); then reverse pairs bulging further
-// apart and one-way edges bent further in, for room at the crossings (for a handful). Returns
-// whether that is done.
+// Two other styles, with work of their own, for few labels astray: with a height asked, the loops
+// atop and below the circle tilted, giving it their height (for up to a quarter astray, half where
+// a reader's rules are sought, as on a slide); then reverse pairs bulging further apart and one-way
+// edges bent further in, for room at the crossings (for a handful). Returns whether that is done.
 bool try_other_styles(layout_tries* t) {
   const auto astray_at_most = [&](std::int64_t share) {
     return share * t->best.labels_astray <= static_cast<std::int64_t>(t->best.edges.size());

@@ -1,6 +1,7 @@
 #include "whole_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,39 @@ void judge_labels(search_state* state) {
   layout->labels_astray = astray;
   layout->hard_rules_hold = hard;
   layout->labels_clear = astray == 0;
+}
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool same_point(layout_point a, layout_point b) {
+  return same_bits(a.x, b.x) && same_bits(a.y, b.y);
+}
+
+// Whether every line is as it was before parting: its turns, its curve, its
+// polyline and its label's box (a turn tried and taken back redraws a line,
+// which gives the same curve wherever it was drawn so before).
+bool lines_as_before(const std::vector<search_edge>& drawn, const std::vector<layout_edge>& laid,
+                     const search_state& state) {
+  for (std::size_t i = 0; i < laid.size(); ++i) {
+    const search_edge& was = drawn[i];
+    const search_edge& is = state.edges[i];
+    const layout_curve& c = laid[i].curve;
+    const layout_curve& d = state.layout->edges[i].curve;
+    const layout_box& b = laid[i].label_box;
+    const layout_box& e = state.layout->edges[i].label_box;
+    if (!same_bits(was.turn, is.turn) || !same_bits(was.first_turn, is.first_turn) ||
+        !same_point(c.from, d.from) || !same_point(c.control1, d.control1) ||
+        !same_point(c.control2, d.control2) || !same_point(c.to, d.to) ||
+        !same_point(b.centre, e.centre) || !same_bits(b.half_width, e.half_width) ||
+        !same_bits(b.half_height, e.half_height) ||
+        !std::equal(was.line.points.begin(), was.line.points.end(), is.line.points.begin(),
+                    is.line.points.end(), same_point)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -160,14 +194,20 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
         state.nodes, {c.x - r, c.y - r}, {c.x + r, c.y + r},
         [&](std::vector<std::uint32_t>& cell) { cell.push_back(static_cast<std::uint32_t>(v)); });
   }
-  if (options.part_lines) part_double_lines(&state);
+  bool parted = false;
+  if (options.part_lines) {
+    const std::vector<search_edge> drawn = state.edges;
+    const std::vector<layout_edge> laid = layout->edges;
+    part_double_lines(&state);
+    parted = !lines_as_before(drawn, laid, state);
+  }
   layout->labels_clear = search_labels(&state, options.repair_budget);
   // Where the ends stayed apart, lines still running as one are parted where
   // the labels allow.
   if (layout->labels_clear && state.steer_ends) part_lines_left(&state);
   layout->ends_gathered = options.spread_ends && !state.steer_ends;
   judge_labels(&state);
-  const whole_work work = {state.work, state.budget_needed, state.rounds_passed_over};
+  const whole_work work = {state.work, state.budget_needed, state.rounds_passed_over, parted};
 
   // The box around everything drawn.
   low = {infinity, infinity};

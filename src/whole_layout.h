@@ -36,11 +36,14 @@ struct whole_options {
 
 // What one whole layout's search did: the work it counted, the least
 // repair budget that gives the same layout (-1 where the budget decided
-// it) and the rounds of repairs it passed over.
+// it), the rounds of repairs it passed over, and whether parting (where
+// asked) left some line otherwise than it was drawn: where it left none,
+// the layout is the one without parting, to the bit.
 struct whole_work {
   long work = 0;
   long budget_needed = -1;
   int rounds_passed_over = 0;
+  bool lines_parted = false;
 };
 
 // Lays out every edge of the picture at the layout's nodes and searches

@@ -133,4 +133,33 @@ TEST(WholeLayout, ATryAskedAgainIsTheSameOrLaidOutAnew) {
   }
 }
 
+// Parting that bends no line must leave the try exactly as it is drawn
+// without parting (the layout then skips the second), and parting that bends
+// some must say so.
+TEST(WholeLayout, PartingThatBendsNoLineIsTheTryAsDrawn) {
+  const struct {
+    std::int32_t n;
+    std::int32_t base;
+    bool parts;
+  } cases[] = {{16, 4, false}, {15, 4, false}, {31, 2, true}, {28, 2, true}, {19, 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("n = " + std::to_string(c.n) + ", b = " + std::to_string(c.base));
+    const auto picture = placed(c.n, c.base);
+    whole_options drawn;
+    drawn.repair_budget = repair_work / 10;
+    drawn.cell_cost = 1;
+    whole_options parted = drawn;
+    parted.part_lines = true;
+    picture_layout as_drawn = picture->layout;
+    picture_layout as_parted = as_drawn;
+    const whole_work drawn_work = lay_out_whole(picture->automaton, drawn, &as_drawn);
+    const whole_work parted_work = lay_out_whole(picture->automaton, parted, &as_parted);
+    EXPECT_FALSE(drawn_work.lines_parted);
+    EXPECT_EQ(parted_work.lines_parted, c.parts);
+    if (c.parts) continue;
+    expect_same_layout(as_parted, as_drawn);
+    EXPECT_EQ(parted_work.work, drawn_work.work);
+  }
+}
+
 }  // namespace
