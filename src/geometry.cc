@@ -68,17 +68,6 @@ int bezier_extremes(const layout_curve& c, bool vertical, double t[2]) {
   return inside;
 }
 
-double point_segment_distance2(layout_point p, layout_point a, layout_point b) {
-  const layout_point ab = minus(b, a);
-  const layout_point ap = minus(p, a);
-  const double length_squared = ab.x * ab.x + ab.y * ab.y;
-  double t = length_squared > 0 ? (ap.x * ab.x + ap.y * ab.y) / length_squared : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  const double dx = ap.x - t * ab.x;
-  const double dy = ap.y - t * ab.y;
-  return dx * dx + dy * dy;
-}
-
 bool segments_cross(layout_point a, layout_point b, layout_point c, layout_point d) {
   const double d1 = cross(minus(b, a), minus(c, a));
   const double d2 = cross(minus(b, a), minus(d, a));
@@ -88,7 +77,38 @@ bool segments_cross(layout_point a, layout_point b, layout_point c, layout_point
 }
 
 // The larger of the x and y gaps of two boxes: negative where they overlap.
-double box_gap(const layout_box& a, const layout_box& b) {
-  return std::max(std::fabs(a.centre.x - b.centre.x) - a.half_width - b.half_width,
-                  std::fabs(a.centre.y - b.centre.y) - a.half_height - b.half_height);
+
+const boxes_by_x& gather_boxes_near(std::span<const layout_box> all, const layout_curve& curve,
+                                    double reach, boxes_by_x* near) {
+  const double spread = reach + 1;
+  const layout_point low = {
+      std::min({curve.from.x, curve.control1.x, curve.control2.x, curve.to.x}) - spread,
+      std::min({curve.from.y, curve.control1.y, curve.control2.y, curve.to.y}) - spread};
+  const layout_point high = {
+      std::max({curve.from.x, curve.control1.x, curve.control2.x, curve.to.x}) + spread,
+      std::max({curve.from.y, curve.control1.y, curve.control2.y, curve.to.y}) + spread};
+  near->boxes.clear();
+  near->widest = 0;
+  for (const layout_box& box : all) {
+    if (box.centre.x + box.half_width >= low.x && box.centre.x - box.half_width <= high.x &&
+        box.centre.y + box.half_height >= low.y && box.centre.y - box.half_height <= high.y) {
+      near->boxes.push_back(box);
+      near->widest = std::max(near->widest, box.half_width);
+    }
+  }
+  std::sort(near->boxes.begin(), near->boxes.end(),
+            [](const layout_box& a, const layout_box& b) { return a.centre.x < b.centre.x; });
+  return *near;
+}
+
+bool keeps_gap(const boxes_by_x& near, const layout_box& box, double gap) {
+  // Beyond this across, box_gap is over `gap` (a millimetre spare for
+  // rounding).
+  const double across = box.half_width + near.widest + gap + 1;
+  auto other = std::lower_bound(near.boxes.begin(), near.boxes.end(), box.centre.x - across,
+                                [](const layout_box& b, double x) { return b.centre.x < x; });
+  for (; other != near.boxes.end() && other->centre.x <= box.centre.x + across; ++other) {
+    if (box_gap(box, *other) < gap) return false;
+  }
+  return true;
 }

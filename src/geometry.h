@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 // Millimetres, x to the right and y upward, in the picture's own frame.
 struct layout_point {
@@ -89,7 +91,16 @@ inline double point_box_distance2(layout_point p, const layout_box& box) {
 }
 
 // The squared distance from p to segment ab.
-double point_segment_distance2(layout_point p, layout_point a, layout_point b);
+inline double point_segment_distance2(layout_point p, layout_point a, layout_point b) {
+  const layout_point ab = minus(b, a);
+  const layout_point ap = minus(p, a);
+  const double length_squared = ab.x * ab.x + ab.y * ab.y;
+  double t = length_squared > 0 ? (ap.x * ab.x + ap.y * ab.y) / length_squared : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double dx = ap.x - t * ab.x;
+  const double dy = ap.y - t * ab.y;
+  return dx * dx + dy * dy;
+}
 
 // Whether segment ab meets the box.
 // They meet unless the x axis, the y axis or the segment's normal
@@ -149,7 +160,26 @@ inline bool segment_near_box(layout_point a, layout_point b, const layout_box& b
 bool segments_cross(layout_point a, layout_point b, layout_point c, layout_point d);
 
 // The larger of the x and y gaps of two boxes: negative where they overlap.
-double box_gap(const layout_box& a, const layout_box& b);
+inline double box_gap(const layout_box& a, const layout_box& b) {
+  return std::max(std::fabs(a.centre.x - b.centre.x) - a.half_width - b.half_width,
+                  std::fabs(a.centre.y - b.centre.y) - a.half_height - b.half_height);
+}
+
+// Boxes by their centres' x, and the largest half width among them: which
+// of them a box comes near is a short look along x.
+struct boxes_by_x {
+  std::vector<layout_box> boxes;
+  double widest = 0;
+};
+
+// Those of `all` that come within `reach` of the curve (of the bounds of
+// its control points, which hold it, and a millimetre more for rounding),
+// into *near; returns *near.
+const boxes_by_x& gather_boxes_near(std::span<const layout_box> all, const layout_curve& curve,
+                                    double reach, boxes_by_x* near);
+
+// Whether the box keeps a box_gap of at least `gap` from each of them.
+bool keeps_gap(const boxes_by_x& near, const layout_box& box, double gap);
 
 // The squared gap between the bounds from low to high and the box: no
 // more than the squared distance of anything inside them.

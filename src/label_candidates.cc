@@ -479,14 +479,18 @@ bool place_off_nodes_and_labels(search_state* state, std::size_t i,
   static constexpr double far_gaps_mm[] = {
       label_gap_mm,     label_gap_mm + 0.6, label_gap_mm + 1.4, label_gap_mm + 2.5,
       label_gap_mm + 4, label_gap_mm + 6,   label_gap_mm + 9,   label_gap_mm + 13};
+  // Only placed boxes near the trials can be in the way: a trial's box
+  // stands within its width and height and the farthest gap off the curve.
+  const layout_edge& edge = state->layout->edges[i];
+  const double reach = 2 * (edge.label_box.half_width + edge.label_box.half_height) +
+                       far_gaps_mm[7] + state->margins.between;
+  const boxes_by_x& near = gather_boxes_near(placed, edge.curve, reach, &state->near_placed);
   double best_cost = std::numeric_limits<double>::infinity();
   for_places(
       *state, i,
       [&](const layout_box& trial, double cost) {
-        if (cost >= best_cost || !off_nodes(state, trial)) return;
-        for (const layout_box& other : placed) {
-          if (box_gap(trial, other) < state->margins.between) return;
-        }
+        if (cost >= best_cost) return;
+        if (!keeps_gap(near, trial, state->margins.between) || !off_nodes(state, trial)) return;
         best_cost = cost;
         box->centre = trial.centre;
       },

@@ -141,6 +141,9 @@ struct search_state {
   // When each line's segments were last added to `segments`: a cell lists
   // its lines in that order, which decides which line a check meets first.
   std::vector<std::uint64_t> gridded_at;
+  // The placed labels near the one place_off_nodes_and_labels seeks, kept
+  // here so that its calls allocate nothing.
+  boxes_by_x near_placed;
   std::uint64_t grid_clock = 0;
   cell_grid<std::uint32_t> nodes;
   cell_grid<std::uint32_t> stamps;  // one entry: the last stamp a cell got

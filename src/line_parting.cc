@@ -39,6 +39,12 @@ rule_lengths lengths_of(const search_state& state, bool judged = false) {
   return lengths;
 }
 
+static_assert(chunk_segments == bounded_line_run);
+
+bounded_line bounded(const drawn_line& line) {
+  return {line.points, line.chunk_low, line.chunk_high};
+}
+
 // How many other lines edge i runs as one with, counted up to `enough`.
 std::int32_t beside_count(const search_state& state, std::size_t i, const rule_lengths& lengths,
                           std::int32_t enough) {
@@ -51,7 +57,7 @@ std::int32_t beside_count(const search_state& state, std::size_t i, const rule_l
         other.high.y < own.low.y - reach || other.low.y > own.high.y + reach) {
       continue;
     }
-    if (lines_run_as_one(own.points, other.points, lengths.zones, lengths.beside,
+    if (lines_run_as_one(bounded(own), bounded(other), lengths.zones, lengths.beside,
                          lengths.longest)) {
       ++count;
     }

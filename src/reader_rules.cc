@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -182,18 +183,45 @@ std::vector<std::uint64_t> double_lines(const picture_layout& layout,
       cell_first[0] = 0;
     }
   }
-  std::vector<std::vector<std::uint32_t>> states_near(columns * rows);
-  std::vector<bool> any_state_near(columns * rows, false);
+  // The states whose zones meet each cell, in one run as the pieces.
   std::vector<double> zone(centres.size());
+  std::vector<std::uint32_t> states_first(columns * rows + 1, 0);
+  std::vector<std::uint32_t> states_in_cells;
   for (std::size_t v = 0; v < centres.size(); ++v) {
     zone[v] = border_radius(layout, static_cast<std::int32_t>(v)) + off_states_mm;
-    const double r = zone[v];
-    for (std::size_t y = row_of(centres[v].y - r); y <= row_of(centres[v].y + r); ++y) {
-      for (std::size_t x = column_of(centres[v].x - r); x <= column_of(centres[v].x + r); ++x) {
-        states_near[y * columns + x].push_back(static_cast<std::uint32_t>(v));
-        any_state_near[y * columns + x] = true;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t v = 0; v < centres.size(); ++v) {
+      const double r = zone[v];
+      for (std::size_t y = row_of(centres[v].y - r); y <= row_of(centres[v].y + r); ++y) {
+        for (std::size_t x = column_of(centres[v].x - r); x <= column_of(centres[v].x + r); ++x) {
+          if (pass == 0) {
+            ++states_first[y * columns + x + 1];
+          } else {
+            states_in_cells[states_first[y * columns + x]++] = static_cast<std::uint32_t>(v);
+          }
+        }
       }
     }
+    if (pass == 0) {
+      for (std::size_t c = 1; c < states_first.size(); ++c) states_first[c] += states_first[c - 1];
+      states_in_cells.resize(states_first.back());
+    } else {
+      for (std::size_t c = states_first.size() - 1; c > 0; --c) {
+        states_first[c] = states_first[c - 1];
+      }
+      states_first[0] = 0;
+    }
+  }
+  // Each piece's bounds widened by beside_mm, for the first test of a
+  // sample against it.
+  std::vector<layout_point> piece_low(held.points.size());
+  std::vector<layout_point> piece_high(held.points.size());
+  for (std::size_t p = 0; p + 1 < held.points.size(); ++p) {
+    const layout_point a = held.points[p];
+    const layout_point b = held.points[p + 1];
+    piece_low[p] = {std::min(a.x, b.x) - beside_mm, std::min(a.y, b.y) - beside_mm};
+    piece_high[p] = {std::max(a.x, b.x) + beside_mm, std::max(a.y, b.y) + beside_mm};
   }
   // Per other line: the last sample found beside it, and the run up to it.
   // Samples are numbered across all lines, so that a run never carries
@@ -213,22 +241,22 @@ std::vector<std::uint64_t> double_lines(const picture_layout& layout,
         const std::size_t c = row_of(at.y) * columns + column_of(at.x);
         if (cell_first[c] == cell_first[c + 1]) continue;
         bool near_state = false;
-        if (any_state_near[c]) {
-          for (const std::uint32_t v : states_near[c]) {
-            const layout_point d = minus(at, centres[v]);
-            if (d.x * d.x + d.y * d.y < zone[v] * zone[v]) near_state = true;
-          }
+        for (std::uint32_t k = states_first[c]; k < states_first[c + 1]; ++k) {
+          const std::uint32_t v = states_in_cells[k];
+          const layout_point d = minus(at, centres[v]);
+          if (d.x * d.x + d.y * d.y < zone[v] * zone[v]) near_state = true;
         }
         if (near_state) continue;  // which ends every run
         for (std::uint32_t k = cell_first[c]; k < cell_first[c + 1]; ++k) {
           const grid_piece& piece = in_cells[k];
           const std::uint32_t other = piece.line;
-          if (other == i || seen_at[other] == sample) continue;
-          const layout_point a = held.points[piece.point];
-          const layout_point b = held.points[piece.point + 1];
-          if (at.x < std::min(a.x, b.x) - beside_mm || at.x > std::max(a.x, b.x) + beside_mm ||
-              at.y < std::min(a.y, b.y) - beside_mm || at.y > std::max(a.y, b.y) + beside_mm ||
-              point_segment_distance2(at, a, b) >= beside_mm * beside_mm) {
+          if (other == i) continue;
+          const layout_point low_p = piece_low[piece.point];
+          const layout_point high_p = piece_high[piece.point];
+          if (at.x < low_p.x || at.x > high_p.x || at.y < low_p.y || at.y > high_p.y ||
+              seen_at[other] == sample ||
+              point_segment_distance2(at, held.points[piece.point], held.points[piece.point + 1]) >=
+                  beside_mm * beside_mm) {
             continue;
           }
           run[other] = seen_at[other] + 1 == sample ? run[other] + step : 0;
@@ -248,42 +276,50 @@ std::vector<std::uint64_t> double_lines(const picture_layout& layout,
   return broken;
 }
 
+// A polyline's bounds by runs of `chunk` segments (run k from points[k *
+// chunk] to points[k * chunk + chunk], the last one shorter).
+struct run_bounds {
+  std::span<const layout_point> low;
+  std::span<const layout_point> high;
+  std::size_t chunk = 0;
+};
+
+// The most runs a line is held in: the masks below are one word.
+constexpr std::size_t most_runs = 32;
+
+// The run length for a line of `segments` segments: four, or longer where
+// that would make more than most_runs runs.
+std::size_t run_length(std::size_t segments) {
+  return std::max<std::size_t>(4, (segments + most_runs - 1) / most_runs);
+}
+
 // Whether `a`, walked in quarter segments, runs beside `b` for longer than
-// `longest_mm` outside the zones.
-bool runs_beside(std::span<const layout_point> a, std::span<const layout_point> b,
+// `longest_mm` outside the zones. Each line comes with its bounds by runs;
+// b's must be run_length of its segments (which runs a point is tested
+// against decides the rounding at the edge of beside_mm).
+bool runs_beside(std::span<const layout_point> a, const run_bounds& a_runs,
+                 std::span<const layout_point> b, const run_bounds& b_runs,
                  const state_zones& zones, double beside_mm, double longest_mm) {
-  // b's bounds by runs of segments, widened by beside_mm (no allocation:
-  // the search asks this for every bend it tries).
-  constexpr std::size_t most_chunks = 32;
+  // b's runs widened by beside_mm (no allocation: the search asks this for
+  // every bend it tries).
   const std::size_t segments = b.size() - 1;
-  const std::size_t chunk = std::max<std::size_t>(4, (segments + most_chunks - 1) / most_chunks);
-  const std::size_t chunks = (segments + chunk - 1) / chunk;
-  std::array<layout_point, most_chunks> lows;
-  std::array<layout_point, most_chunks> highs;
-  layout_point low = {1e300, 1e300};
-  layout_point high = {-1e300, -1e300};
+  const std::size_t chunk = b_runs.chunk;
+  const std::size_t chunks = b_runs.low.size();
+  std::array<layout_point, most_runs> lows;
+  std::array<layout_point, most_runs> highs;
   for (std::size_t k = 0; k < chunks; ++k) {
-    lows[k] = {1e300, 1e300};
-    highs[k] = {-1e300, -1e300};
-    for (std::size_t s = k * chunk; s <= std::min(segments, (k + 1) * chunk); ++s) {
-      lows[k] = {std::min(lows[k].x, b[s].x - beside_mm), std::min(lows[k].y, b[s].y - beside_mm)};
-      highs[k] = {std::max(highs[k].x, b[s].x + beside_mm),
-                  std::max(highs[k].y, b[s].y + beside_mm)};
-    }
-    low = {std::min(low.x, lows[k].x), std::min(low.y, lows[k].y)};
-    high = {std::max(high.x, highs[k].x), std::max(high.y, highs[k].y)};
+    lows[k] = {b_runs.low[k].x - beside_mm, b_runs.low[k].y - beside_mm};
+    highs[k] = {b_runs.high[k].x + beside_mm, b_runs.high[k].y + beside_mm};
   }
   const auto inside = [](layout_point at, layout_point l, layout_point h) {
     return at.x >= l.x && at.x <= h.x && at.y >= l.y && at.y <= h.y;
   };
-  // Of b's runs, those that come near a piece of a (as bits), then whether
-  // a point of the piece is beside b.
-  const auto near_runs = [&](layout_point p, layout_point q) {
-    const layout_point l = {std::min(p.x, q.x), std::min(p.y, q.y)};
-    const layout_point h = {std::max(p.x, q.x), std::max(p.y, q.y)};
+  // Of b's runs, those that come near a box of a (as bits), among `among`;
+  // then whether a point of a piece is beside b.
+  const auto near_runs = [&](layout_point l, layout_point h, std::uint32_t among) {
     std::uint32_t runs = 0;
-    if (h.x < low.x || l.x > high.x || h.y < low.y || l.y > high.y) return runs;
-    for (std::size_t k = 0; k < chunks; ++k) {
+    for (; among != 0; among &= among - 1) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(among));
       if (h.x >= lows[k].x && l.x <= highs[k].x && h.y >= lows[k].y && l.y <= highs[k].y) {
         runs |= std::uint32_t{1} << k;
       }
@@ -291,8 +327,9 @@ bool runs_beside(std::span<const layout_point> a, std::span<const layout_point> 
     return runs;
   };
   const auto near_b = [&](layout_point at, std::uint32_t runs) {
-    for (std::size_t k = 0; k < chunks; ++k) {
-      if ((runs >> k & 1U) == 0 || !inside(at, lows[k], highs[k])) continue;
+    for (; runs != 0; runs &= runs - 1) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(runs));
+      if (!inside(at, lows[k], highs[k])) continue;
       const std::size_t last = std::min(segments, (k + 1) * chunk);
       for (std::size_t s = k * chunk + 1; s <= last; ++s) {
         if (point_segment_distance2(at, b[s - 1], b[s]) < beside_mm * beside_mm) return true;
@@ -308,28 +345,57 @@ bool runs_beside(std::span<const layout_point> a, std::span<const layout_point> 
     }
     return false;
   };
+  const std::uint32_t all_runs =
+      chunks == most_runs ? ~std::uint32_t{0} : (std::uint32_t{1} << chunks) - 1;
   // Each sample beside b stands for the step either side of it, so that a
-  // run is never found shorter than it is, however long the segments.
+  // run is never found shorter than it is, however long the segments. A
+  // run of a far from every run of b holds no piece near b.
   double run = 0;
-  for (std::size_t p = 1; p < a.size(); ++p) {
-    const std::uint32_t runs = near_runs(a[p - 1], a[p]);
-    if (runs == 0) {
+  for (std::size_t ka = 0; ka < a_runs.low.size(); ++ka) {
+    const std::uint32_t near_a_run = near_runs(a_runs.low[ka], a_runs.high[ka], all_runs);
+    if (near_a_run == 0) {
       run = 0;
       continue;
     }
-    const layout_point d = minus(a[p], a[p - 1]);
-    const double step = std::sqrt(d.x * d.x + d.y * d.y) / walk_steps;
-    for (int w = p == 1 ? 0 : 1; w <= walk_steps; ++w) {
-      const layout_point at = lerp(a[p - 1], a[p], static_cast<double>(w) / walk_steps);
-      if (!near_b(at, runs) || in_zone(at)) {
+    const std::size_t end = std::min(a.size(), (ka + 1) * a_runs.chunk + 1);
+    for (std::size_t p = ka * a_runs.chunk + 1; p < end; ++p) {
+      const std::uint32_t runs =
+          near_runs({std::min(a[p - 1].x, a[p].x), std::min(a[p - 1].y, a[p].y)},
+                    {std::max(a[p - 1].x, a[p].x), std::max(a[p - 1].y, a[p].y)}, near_a_run);
+      if (runs == 0) {
         run = 0;
         continue;
       }
-      run += step;
-      if (run + step > longest_mm) return true;
+      const layout_point d = minus(a[p], a[p - 1]);
+      const double step = std::sqrt(d.x * d.x + d.y * d.y) / walk_steps;
+      for (int w = p == 1 ? 0 : 1; w <= walk_steps; ++w) {
+        const layout_point at = lerp(a[p - 1], a[p], static_cast<double>(w) / walk_steps);
+        if (!near_b(at, runs) || in_zone(at)) {
+          run = 0;
+          continue;
+        }
+        run += step;
+        if (run + step > longest_mm) return true;
+      }
     }
   }
   return false;
+}
+
+// A line's bounds by runs of run_length of its segments, into `low` and
+// `high` (most_runs each).
+run_bounds bound_runs(std::span<const layout_point> line, layout_point* low, layout_point* high) {
+  const std::size_t segments = line.size() - 1;
+  const std::size_t chunk = run_length(segments);
+  const std::size_t chunks = (segments + chunk - 1) / chunk;
+  for (std::size_t k = 0; k < chunks; ++k) {
+    low[k] = high[k] = line[k * chunk];
+    for (std::size_t s = k * chunk; s <= std::min(segments, (k + 1) * chunk); ++s) {
+      low[k] = {std::min(low[k].x, line[s].x), std::min(low[k].y, line[s].y)};
+      high[k] = {std::max(high[k].x, line[s].x), std::max(high[k].y, line[s].y)};
+    }
+  }
+  return {{low, chunks}, {high, chunks}, chunk};
 }
 
 }  // namespace
@@ -337,8 +403,32 @@ bool runs_beside(std::span<const layout_point> a, std::span<const layout_point> 
 bool lines_run_as_one(std::span<const layout_point> a, std::span<const layout_point> b,
                       const state_zones& zones, double beside_mm, double longest_mm) {
   if (a.size() < 2 || b.size() < 2) return false;
-  return runs_beside(a, b, zones, beside_mm, longest_mm) ||
-         runs_beside(b, a, zones, beside_mm, longest_mm);
+  std::array<layout_point, most_runs> a_low;
+  std::array<layout_point, most_runs> a_high;
+  std::array<layout_point, most_runs> b_low;
+  std::array<layout_point, most_runs> b_high;
+  const run_bounds a_runs = bound_runs(a, a_low.data(), a_high.data());
+  const run_bounds b_runs = bound_runs(b, b_low.data(), b_high.data());
+  return runs_beside(a, a_runs, b, b_runs, zones, beside_mm, longest_mm) ||
+         runs_beside(b, b_runs, a, a_runs, zones, beside_mm, longest_mm);
+}
+
+bool lines_run_as_one(const bounded_line& a, const bounded_line& b, const state_zones& zones,
+                      double beside_mm, double longest_mm) {
+  if (a.points.size() < 2 || b.points.size() < 2) return false;
+  const auto held_so = [](const bounded_line& line) {
+    const std::size_t segments = line.points.size() - 1;
+    return run_length(segments) == bounded_line_run &&
+           line.run_low.size() == (segments + bounded_line_run - 1) / bounded_line_run &&
+           line.run_high.size() == line.run_low.size();
+  };
+  if (!held_so(a) || !held_so(b)) {
+    return lines_run_as_one(a.points, b.points, zones, beside_mm, longest_mm);
+  }
+  const run_bounds a_runs = {a.run_low, a.run_high, bounded_line_run};
+  const run_bounds b_runs = {b.run_low, b.run_high, bounded_line_run};
+  return runs_beside(a.points, a_runs, b.points, b_runs, zones, beside_mm, longest_mm) ||
+         runs_beside(b.points, b_runs, a.points, a_runs, zones, beside_mm, longest_mm);
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> lines_as_one(const picture_layout& layout) {

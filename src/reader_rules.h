@@ -98,6 +98,21 @@ void append_curve_points(const layout_curve& c, double step, std::vector<layout_
 // quarter of one.
 std::vector<layout_point> line_as_judged(const layout_curve& c);
 
+// A polyline with the bounds of each run of bounded_line_run of its
+// segments (run k from points[4 k] to points[4 k + 4], the last shorter),
+// as the label search keeps its lines.
+inline constexpr std::size_t bounded_line_run = 4;
+struct bounded_line {
+  std::span<const layout_point> points;
+  std::span<const layout_point> run_low;
+  std::span<const layout_point> run_high;
+};
+
+// The same, on lines whose bounds are known: the same answer, without
+// bounding them again for every pair.
+bool lines_run_as_one(const bounded_line& a, const bounded_line& b, const state_zones& zones,
+                      double beside_mm, double longest_mm);
+
 // REQUIRES: layout.placed
 reader_judgement judge_reader_rules(const picture_layout& layout);
 

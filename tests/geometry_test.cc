@@ -119,4 +119,37 @@ TEST(GeometryTest, TurnsAndNormals) {
   EXPECT_DOUBLE_EQ(box_reach(2, 1, {0.6, -0.8}), 2 * 0.6 + 0.8);
 }
 
+// Which boxes a box comes near, looked up along x among those gathered near
+// a curve, must be what looking at every box finds: boxes narrow and wide
+// (one 38 mm across, its centre far to the side), near the curve and off
+// it, and trials all along the curve and either side of it.
+TEST(GeometryTest, BoxesNearACurveKeptApartAsByLookingAtAll) {
+  std::vector<layout_box> all;
+  for (int k = 0; k < 60; ++k) {
+    const double x = -20 + (k * 37 % 61);
+    const double y = -8 + (k * 13 % 23);
+    all.push_back({{x, y}, 0.5 + (k % 4) * 0.8, 0.4 + (k % 3) * 0.3});
+  }
+  all.push_back({{-20, 3}, 19, 0.5});
+  const double reach = 4;
+  boxes_by_x near;
+  gather_boxes_near(all, arch, reach, &near);
+  EXPECT_LT(near.boxes.size(), all.size());  // some are left out
+  int kept_apart = 0;
+  int in_the_way = 0;
+  for (int t = 0; t <= 40; ++t) {
+    const layout_point at = bezier_point(arch, t / 40.0);
+    for (const double off : {-2.5, -1.0, 0.0, 1.5, 2.5}) {
+      const layout_box trial = {{at.x + off, at.y - off}, 1.0, 0.6};
+      const double gap = 0.4;
+      bool apart = true;
+      for (const layout_box& other : all) apart = apart && box_gap(trial, other) >= gap;
+      EXPECT_EQ(keeps_gap(near, trial, gap), apart) << "t = " << t << ", off " << off;
+      (apart ? kept_apart : in_the_way) += 1;
+    }
+  }
+  EXPECT_GT(kept_apart, 10);
+  EXPECT_GT(in_the_way, 10);
+}
+
 }  // namespace

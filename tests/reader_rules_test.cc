@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "label_search.h"
 
 namespace {
 
@@ -63,6 +66,50 @@ TEST(ReaderRules, LinesRunAsOneOnlyNearAndLongBeyondTheStates) {
     EXPECT_EQ(lines_run_as_one(c.b, c.a, zones, beside_drawn_mm, longest_beside_drawn_mm), c.as_one)
         << c.name << ", the other way";
   }
+}
+
+// The search's lines come with their bounds by runs of segments, and rule 8
+// on them must answer as on the bare polylines: curves bent this way and
+// that past each other (near, crossing flat or steep, apart), each pair
+// both ways, with a state among them.
+TEST(ReaderRules, LinesRunAsOneTheSameWithKnownBounds) {
+  std::vector<drawn_line> lines;
+  for (int k = 0; k < 24; ++k) {
+    const double lift = 0.05 * k;
+    const double bend = (k % 5 - 2) * 1.5;
+    const layout_point from = {k % 3 * 0.7, lift};
+    const layout_point to = {20 - k % 4 * 0.9, lift + (k % 6 - 3) * 0.8};
+    lines.push_back(sample_curve({from, {6, lift + bend}, {14, lift - bend + (k % 2) * 0.5}, to},
+                                 curve_segments));
+  }
+  // And one of more segments than runs are held for, as a plain polyline is.
+  drawn_line long_line;
+  long_line.points = line_from({0, 0.3}, 0, 200);
+  long_line.low = {0, 0.3};
+  long_line.high = {200, 0.3};
+  const std::vector<layout_point> centres = {{10, 0.5}};
+  const std::vector<double> radii = {1};
+  const state_zones zones = {centres, radii, 0.5};
+  int as_one = 0;
+  int apart = 0;
+  for (std::size_t a = 0; a < lines.size(); ++a) {
+    for (std::size_t b = 0; b < lines.size(); ++b) {
+      if (a == b) continue;
+      const bounded_line p = {lines[a].points, lines[a].chunk_low, lines[a].chunk_high};
+      const bounded_line q = {lines[b].points, lines[b].chunk_low, lines[b].chunk_high};
+      const bool plain = lines_run_as_one(lines[a].points, lines[b].points, zones, 0.3, 2.8);
+      EXPECT_EQ(lines_run_as_one(p, q, zones, 0.3, 2.8), plain) << a << " beside " << b;
+      (plain ? as_one : apart) += 1;
+    }
+    const bounded_line p = {lines[a].points, lines[a].chunk_low, lines[a].chunk_high};
+    const bounded_line q = {long_line.points, long_line.chunk_low, long_line.chunk_high};
+    EXPECT_EQ(lines_run_as_one(p, q, zones, 0.3, 2.8),
+              lines_run_as_one(lines[a].points, long_line.points, zones, 0.3, 2.8))
+        << a << " beside the long line";
+  }
+  // Both answers occur among the pairs.
+  EXPECT_GT(as_one, 20);
+  EXPECT_GT(apart, 20);
 }
 
 }  // namespace
