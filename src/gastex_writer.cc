@@ -136,8 +136,12 @@ void write_node_lines(output_stream* out, std::int32_t n,
 namespace {
 
 // The lines of the `count` transitions of state k, with its text at hand.
-void write_row_lines(output_stream* out, std::int32_t k, decimal_text source, std::int32_t count,
-                     const transition_label* labels, counted_text* last) {
+// Always inlined into the loop over the rows, whose texts then stay in
+// registers (called once a row, it took a tenth more instructions).
+[[gnu::always_inline]] inline void write_row_lines(output_stream* out, std::int32_t k,
+                                                   decimal_text source, std::int32_t count,
+                                                   const transition_label* labels,
+                                                   counted_text* last) {
   decimal_text target = last->text;
   std::int64_t previous = last->value;
   char* p = write_position(out);

@@ -35,6 +35,28 @@ char* append_large_whole_number(char* p, std::uint64_t value) {
   return p;
 }
 
+// Formatting the number anew here, every tenth number, cost more than the
+// nine additions before it, so the carry runs over the nines at the end,
+// which turn to zeros. The digits are moved to the top of the word, the
+// last in the top byte, where a nine xor '9' is a zero byte: the leading
+// zero bytes count the nines (the empty bytes below the digits are not
+// zero there). Only a number of all nines, which grows a digit, and one of
+// more than eight digits are formatted anew.
+decimal_text carried_decimal_text(const decimal_text& text, std::uint32_t value) {
+  if (text.length <= 8) {
+    const unsigned empty = 64 - 8 * text.length;
+    const std::uint64_t top = text.low << empty;
+    const auto nines = static_cast<unsigned>(std::countl_zero(top ^ 0x3939393939393939ULL)) / 8;
+    if (nines < text.length) {
+      const std::uint64_t nine_bytes = ~(~std::uint64_t{0} >> (8 * nines));
+      const std::uint64_t counted =
+          top - (0x0909090909090909ULL & nine_bytes) + (std::uint64_t{1} << (56 - 8 * nines));
+      return {counted >> empty, 0, text.length};
+    }
+  }
+  return to_decimal_text(value + 1);
+}
+
 // The errno for a descriptor that poll reported as failed (revents holds
 // POLLERR, POLLHUP or POLLNVAL) while a write to it still would block. The
 // write after poll normally fails with the real cause (EPIPE for a pipe

@@ -244,17 +244,21 @@ inline decimal_text to_decimal_text(std::uint32_t value) {
           static_cast<std::uint32_t>(tail >> (64 - 8 * head.length)), head.length + 8};
 }
 
+// The text of value + 1 where value's text ends in a nine (see below).
+decimal_text carried_decimal_text(const decimal_text& text, std::uint32_t value);
+
 // The text of value + 1, given `text`, the text of value. Most of the time
-// only the last digit changes, which is one addition; otherwise the number
-// is formatted anew.
-inline decimal_text next_decimal_text(const decimal_text& text, std::uint32_t value) {
+// only the last digit changes, which is one addition; after a nine the
+// carry is taken out of line. Always inlined, for the writers' loops.
+[[gnu::always_inline]] inline decimal_text next_decimal_text(const decimal_text& text,
+                                                             std::uint32_t value) {
   if (text.length <= 8) {
     const unsigned shift = 8 * (text.length - 1);
     if (((text.low >> shift) & 0xFF) != '9') {
       return {text.low + (std::uint64_t{1} << shift), 0, text.length};
     }
   }
-  return to_decimal_text(value + 1);
+  return carried_decimal_text(text, value);
 }
 
 // The text of `value`, given `text`, the text of `previous`: advanced where
