@@ -57,17 +57,18 @@ void write_residue_rows(output_stream* out, const transition_table& table,
   const auto n = static_cast<std::uint32_t>(table.states);
   const std::int32_t base = table.base;
   const markup_text between = markup.between;
+  const markup_text row_end = markup.row_end;
   const decimal_text zero = to_decimal_text(0);
   decimal_text state_text = zero;
   decimal_text target_text = zero;
   std::uint32_t target = 0;
   // The accepting states are ascending, so the next one is all a row asks.
-  const std::vector<std::int32_t>& accepting = table.accepting;
-  std::size_t next = 0;
+  const std::int32_t* next = table.accepting.data();
+  const std::int32_t* const accepting_end = next + table.accepting.size();
   char* p = write_position(out);
   for (std::uint32_t k = 0; k < n; ++k) {
     p = ensure_room(out, p, room);
-    const bool accepts = next < accepting.size() && accepting[next] == static_cast<std::int32_t>(k);
+    const bool accepts = next != accepting_end && *next == static_cast<std::int32_t>(k);
     next += accepts ? 1 : 0;
     p = append_markup(p, row_marks(markup, k == 0, accepts));
     p = append_decimal_text(p, state_text);
@@ -82,7 +83,7 @@ void write_residue_rows(output_stream* out, const transition_table& table,
         target_text = next_decimal_text(target_text, target - 1);
       }
     }
-    p = append_markup(p, markup.row_end);
+    p = append_markup(p, row_end);
     if (out->error != 0) break;
   }
   commit_output(out, p);
