@@ -182,6 +182,11 @@ constexpr void make_symbol_text(symbol_text* symbol, unsigned char byte) {
 constexpr std::array<symbol_text, 256> symbol_texts = make_byte_texts<4>(make_symbol_text);
 
 char* append_label(char* p, std::string_view label) {
+  // Most labels are one digit that is its own text.
+  if (label.size() == 1 && symbol_texts[static_cast<unsigned char>(label[0])].length == 1) {
+    *p = label[0];
+    return p + 1;
+  }
   for (const char c : label) p = append_byte_text(p, symbol_texts[static_cast<unsigned char>(c)]);
   return p;
 }

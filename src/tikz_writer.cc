@@ -94,6 +94,11 @@ static_assert(wrapped_line_room <= max_reserve);
 
 // The label's symbols (even positions) escaped, its separators as they are.
 char* append_label(char* p, std::string_view label) {
+  // Most labels are one digit that is its own text.
+  if (label.size() == 1 && symbol_texts[static_cast<unsigned char>(label[0])].length == 1) {
+    *p = label[0];
+    return p + 1;
+  }
   for (std::size_t i = 0; i < label.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(label[i]);
     const symbol_text& symbol = symbol_texts[c];
