@@ -281,7 +281,7 @@ drawing_row unmarked_row(const picture_drawing& drawing, std::int32_t k,
     row.label_breaks = drawing.layout.label_breaks.data();
     return row;
   }
-  if (drawing.frame.mode == drawing_mode::routed) return make_routed_row(drawing, k, buffer);
+  if (drawing.frame.mode == drawing_mode::routed) return make_routed_row(drawing, k, false, buffer);
   const transition_row& transitions = buffer->transitions;
   build_transition_row(drawing.automaton, k, &buffer->transitions);
   layout_transition_row(drawing.layout, k, transitions, &buffer->edges);

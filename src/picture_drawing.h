@@ -173,12 +173,18 @@ drawing_row make_drawing_row(const picture_drawing& drawing, std::int32_t k,
                              drawing_row_buffer* buffer);
 
 // The routed row of state k, made in *buffer: its transitions and, for a
-// format that draws by them, their routes. Inline, for write_rows' loop.
+// format that draws by them, their routes; `follows` where the buffer
+// holds the row of state k - 1, which is then moved on. Inline, for
+// write_rows' loop.
 // REQUIRES: drawing.frame.mode is routed; 0 <= k < drawing.frame.coset_size
-inline drawing_row make_routed_row(const picture_drawing& drawing, std::int32_t k,
+inline drawing_row make_routed_row(const picture_drawing& drawing, std::int32_t k, bool follows,
                                    drawing_row_buffer* buffer) {
   const transition_row& transitions = buffer->transitions;
-  build_transition_row(drawing.automaton, k, &buffer->transitions);
+  if (follows) {
+    next_transition_row(drawing.automaton, k, &buffer->transitions);
+  } else {
+    build_transition_row(drawing.automaton, k, &buffer->transitions);
+  }
   if (!drawing.with_routes) return {k, transitions.count, nullptr, transitions.labels};
   const bool loop = route_transition_row(drawing.automaton, k, transitions, buffer->routes);
   return {k,
@@ -219,7 +225,9 @@ void write_rows(output_stream* out, const picture_drawing& drawing, Write write)
     // TikZ and DOT pictures' instructions went to the call and its choice
     // of mode).
     for (std::int64_t k = 0; k < drawing.frame.coset_size; ++k) {
-      if (!visit(make_routed_row(drawing, static_cast<std::int32_t>(k), buffer.get()))) return;
+      if (!visit(make_routed_row(drawing, static_cast<std::int32_t>(k), k > 0, buffer.get()))) {
+        return;
+      }
     }
     return;
   }

@@ -41,6 +41,7 @@ void build_transition_row(const residue_automaton& automaton, std::int32_t k, tr
     std::copy(given.labels.begin() + static_cast<std::ptrdiff_t>(first),
               given.labels.begin() + static_cast<std::ptrdiff_t>(last), row->labels);
     row->count = static_cast<std::int32_t>(last - first);
+    row->first_target = -1;
     return;
   }
   const std::int64_t n = automaton.coset_size;
@@ -60,4 +61,5 @@ void build_transition_row(const residue_automaton& automaton, std::int32_t k, tr
     entry[count++] = {static_cast<std::int32_t>(target), labels[target - first]};
   }
   row->count = count;
+  row->first_target = wrapped > 0 ? -1 : first;
 }

@@ -68,6 +68,10 @@ constexpr std::int32_t max_row_labels = 255;
 // storage: a row is rebuilt for every state and never allocates.
 struct transition_row {
   std::int32_t count = 0;
+  // The target of digit 0 where the row is the residues' own and its
+  // targets run up from it without wrapping past n - 1 (labels in digit
+  // order); -1 otherwise.
+  std::int64_t first_target = -1;
   transition_label labels[max_row_labels];
 };
 
@@ -107,6 +111,28 @@ residue_automaton make_residue_automaton(const run_parameters& params);
 // REQUIRES: 0 <= k < automaton.coset_size
 void build_transition_row(const residue_automaton& automaton, std::int32_t k, transition_row* row);
 
+// Replaces *row, the row of state k - 1, with the row of state k. The
+// residues' rows of two consecutive states mostly differ only in their
+// targets, each b further on: those rows are moved along rather than built
+// anew (building every row cost the largest pictures of base 2 6 to 10%
+// more instructions).
+// REQUIRES: 1 <= k < automaton.coset_size; *row holds the row of state
+// k - 1 (from build_transition_row or this)
+[[gnu::always_inline]] inline void next_transition_row(const residue_automaton& automaton,
+                                                       std::int32_t k, transition_row* row) {
+  const std::int64_t n = automaton.coset_size;
+  std::int64_t first = row->first_target + automaton.base;
+  if (first >= n) first -= n;
+  if (row->first_target < 0 || first + automaton.width > n) {
+    build_transition_row(automaton, k, row);
+    return;
+  }
+  row->first_target = first;
+  for (std::int32_t i = 0; i < row->count; ++i) {
+    row->labels[i].target = static_cast<std::int32_t>(first + i);
+  }
+}
+
 // Calls visit(first, count) for the consecutive batches of at most
 // `batch` states that make up states 0 .. n - 1, in order, while visit
 // returns true. The counter is 64 bits wide, so n up to 2^31 - 1 ends.
@@ -124,7 +150,11 @@ template <typename Visit>
 void for_each_transition_row(const residue_automaton& automaton, Visit visit) {
   transition_row row;  // about 6 KiB, rebuilt for every state
   for (std::int64_t k = 0; k < automaton.coset_size; ++k) {
-    build_transition_row(automaton, static_cast<std::int32_t>(k), &row);
+    if (k == 0) {
+      build_transition_row(automaton, 0, &row);
+    } else {
+      next_transition_row(automaton, static_cast<std::int32_t>(k), &row);
+    }
     if (!visit(static_cast<std::int32_t>(k), static_cast<const transition_row&>(row))) return;
   }
 }

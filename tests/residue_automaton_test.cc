@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "minimal_automaton.h"
+
 namespace {
 
 using label_list = std::vector<std::pair<std::int32_t, std::string>>;
@@ -77,6 +79,71 @@ TEST(ResidueAutomaton, RandomLargeRowsMatchTheDefinition) {
     const std::int32_t k = std::uniform_int_distribution<std::int32_t>(0, n - 1)(random);
     const std::int32_t b = std::uniform_int_distribution<std::int32_t>(1, 255)(random);
     RowMatchesDefinitionTest({n, b, long_alphabet}, k);
+  }
+}
+
+// The rows as the writers walk them, each moved on from the one before:
+// from `first` (built) through first + count - 1.
+std::vector<label_list> walked_rows(const residue_automaton& automaton, std::int32_t first,
+                                    std::int32_t count) {
+  auto row = std::make_unique<transition_row>();
+  std::vector<label_list> rows;
+  for (std::int32_t k = first; k < first + count; ++k) {
+    if (k == first) {
+      build_transition_row(automaton, k, row.get());
+    } else {
+      next_transition_row(automaton, k, row.get());
+    }
+    label_list labels;
+    for (std::int32_t i = 0; i < row->count; ++i) {
+      labels.emplace_back(row->labels[i].target, std::string(row->labels[i].label));
+    }
+    rows.push_back(std::move(labels));
+  }
+  return rows;
+}
+
+// Moved on, rows stay those of the definition: across the rows whose
+// targets wrap past n - 1, bases above n and twice n, one state, and
+// the largest n, where k*b overflows 32 bits.
+TEST(ResidueAutomaton, RowsMovedOnMatchTheDefinition) {
+  const auto expect_walk = [](const run_parameters& params, std::int32_t first,
+                              std::int32_t count) {
+    const std::vector<label_list> rows = walked_rows(make_residue_automaton(params), first, count);
+    for (std::int32_t j = 0; j < count; ++j) {
+      ASSERT_EQ(rows[static_cast<std::size_t>(j)], reference_row(params, first + j))
+          << "n = " << params.coset_size << ", b = " << params.base << ", k = " << first + j;
+    }
+  };
+  for (std::int32_t n = 1; n <= 40; ++n) {
+    for (std::int32_t b : {1, 2, 3, 5, 7, 10, 16, 39, 40, 41, 80, 255}) {
+      expect_walk({n, b, long_alphabet}, 0, n);
+    }
+  }
+  for (std::int32_t b : {2, 10, 255}) {
+    expect_walk({2147483647, b, long_alphabet}, 2147483647 - 600, 600);
+    expect_walk({1000000007, b, long_alphabet}, 1000000007 / 2 - 300, 600);
+  }
+}
+
+// The minimal automaton's given rows are never moved on by arithmetic:
+// each is its own.
+TEST(ResidueAutomaton, GivenRowsWalkedAreTheirOwn) {
+  run_parameters params{12, 10, default_alphabet};
+  params.accepting = {0, 6};
+  params.minimal = true;
+  const drawn_automaton drawn = make_drawn_automaton(params);
+  ASSERT_TRUE(drawn.merged);
+  const residue_automaton& automaton = drawn.automaton;
+  const std::vector<label_list> rows = walked_rows(automaton, 0, automaton.coset_size);
+  for (std::int32_t k = 0; k < automaton.coset_size; ++k) {
+    auto row = std::make_unique<transition_row>();
+    build_transition_row(automaton, k, row.get());
+    label_list labels;
+    for (std::int32_t i = 0; i < row->count; ++i) {
+      labels.emplace_back(row->labels[i].target, std::string(row->labels[i].label));
+    }
+    EXPECT_EQ(rows[static_cast<std::size_t>(k)], labels) << k;
   }
 }
 
