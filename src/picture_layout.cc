@@ -361,13 +361,22 @@ bool try_other_styles(layout_tries* t) {
   t->spare_work = style_work;
   whole_options styled = t->options;  // the wider bends keep the tilt where it was tried
   if (t->height < infinity && astray_at_most(t->seek_reader_rules ? 2 : 4)) {
-    styled.loop_tilt = 45;
+    styled.loop_tilt = 90;
     // The first round, without repairs, only finds the unit that fits.
     whole_options sizing = styled;
     sizing.repair_budget = 0;
     double unit = t->best.unit;
+    // The circle so grows: where no try has kept the labels clear, ends gathered at the
+    // smaller one tell nothing of this one, and they spread again (the sizing round's
+    // labels, placed without repairs, tell nothing either).
+    if (!t->best.labels_clear) {
+      t->spread = t->seek_reader_rules;
+      t->spread_retried = false;
+    }
     for (int round = 0; round < 4 && !done(*t) && t->spare_work > 0; ++round) {
+      const bool spread = t->spread;
       extra_attempt(t, unit, round == 0 ? sizing : styled);
+      if (round == 0) t->spread = spread;
       const double next =
           std::max(t->smallest,
                    std::min(t->largest,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "cell_grid.h"
@@ -42,6 +43,29 @@ void judge_labels(search_state* state) {
   layout->labels_astray = astray;
   layout->hard_rules_hold = hard;
   layout->labels_clear = astray == 0;
+}
+
+// How far the loop of state v tilts clockwise, up to `most` degrees: as far
+// as leaves its nearer leg (20 degrees off its axis) the ends' 15 degrees
+// from the direction of every other state, where its edges to them leave;
+// but never less than the usual 45 (or `most`, if smaller). A loop on top
+// of a few states so lies nearly flat and gives the circle its height; on
+// a crowded circle it keeps clear of its neighbour.
+double loop_tilt_at(const search_state& state, std::int32_t v, double most) {
+  constexpr double usual_tilt = 45;
+  constexpr double clear_of_states = 20 + 15;
+  const layout_point centre = state.node_centres[static_cast<std::size_t>(v)];
+  const layout_point out = outward_of(*state.layout, centre);
+  double nearest = 360;  // clockwise from the loop's outward direction
+  for (std::size_t u = 0; u < state.node_centres.size(); ++u) {
+    if (u == static_cast<std::size_t>(v)) continue;
+    const layout_point d = minus(state.node_centres[u], centre);
+    double clockwise =
+        std::atan2(-cross(out, d), out.x * d.x + out.y * d.y) * 180 / std::numbers::pi;
+    if (clockwise < 0) clockwise += 360;
+    nearest = std::min(nearest, clockwise);
+  }
+  return std::max(std::min(most, usual_tilt), std::min(most, nearest - clear_of_states));
 }
 
 bool same_bits(double a, double b) {
@@ -151,7 +175,8 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
         std::fabs(
             outward_of(*layout, state.node_centres[static_cast<std::size_t>(edge.source)]).y) >
             0.985) {
-      drawn.turn = -options.loop_tilt;  // clockwise: state 0's away from the start arrow
+      // Clockwise: state 0's away from the start arrow.
+      drawn.turn = -loop_tilt_at(state, edge.source, options.loop_tilt);
     }
     drawn.first_turn = drawn.turn;
     drawn.line = sample_curve(edge.curve, curve_segments);

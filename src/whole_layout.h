@@ -19,8 +19,9 @@ struct whole_options {
   bool repair_always = false;
   long cell_cost = 0;
   // The bends of the drawing's style (see picture_layout.h), in degrees:
-  // of a reverse pair's edges, of a one-way edge, and of the loops on top
-  // of the circle and at its bottom off the vertical (clockwise).
+  // of a reverse pair's edges, of a one-way edge, and at most of the loops
+  // on top of the circle and at its bottom off the vertical (clockwise;
+  // each as far as its neighbours leave room, whole_layout.cc).
   double pair_turn = 15;
   double one_way_turn = 15;
   double loop_tilt = 0;

@@ -141,7 +141,9 @@ void EdgesFollowTheRowsTest(const laid_out& picture) {
 }
 
 // Loops may be turned to make room, but still point away from the circle.
-void LoopsPointOutwardTest(const picture_layout& layout) {
+// With a height asked, those on top of it and at its bottom may lie along
+// it, giving the circle their height, but never turn into it.
+void LoopsPointOutwardTest(const picture_layout& layout, bool height_asked = false) {
   for (const layout_edge& edge : layout.edges) {
     if (edge.source != edge.target) continue;
     const layout_point centre = centre_of(layout, edge.source);
@@ -149,7 +151,10 @@ void LoopsPointOutwardTest(const picture_layout& layout) {
     const double bisector = std::atan2(
         std::sin(angle_of(centre, edge.curve.from)) + std::sin(angle_of(centre, edge.curve.to)),
         std::cos(angle_of(centre, edge.curve.from)) + std::cos(angle_of(centre, edge.curve.to)));
-    EXPECT_LE(std::fabs(turn_degrees(outward, bisector)), 45.0) << "loop " << edge.source;
+    const bool top_or_bottom = std::fabs(std::sin(outward)) > 0.985;
+    EXPECT_LE(std::fabs(turn_degrees(outward, bisector)),
+              height_asked && top_or_bottom ? 90.0 + 1e-9 : 45.0)
+        << "loop " << edge.source;
   }
 }
 
@@ -191,7 +196,7 @@ TEST_P(SlidePictureTest, KeepsItsPromiseIn6cm) {
   EXPECT_LE(picture->layout.upper_right.y - picture->layout.lower_left.y, 60 + 1e-9);
   BoundsHoldEverythingTest(picture->layout);
   EdgesFollowTheRowsTest(*picture);
-  LoopsPointOutwardTest(picture->layout);
+  LoopsPointOutwardTest(picture->layout, true);
 }
 
 std::vector<std::pair<std::int32_t, std::int32_t>> slide_pictures() {
