@@ -272,6 +272,17 @@ void mark_row(const picture_drawing& drawing, drawing_row* row, drawing_edge_mar
   row->marks = marks;
 }
 
+// Whether buffer->transitions holds the row of state k - 1, which state
+// k's is then moved on from (the rows are mostly asked in order); notes
+// that it is to hold state k's.
+bool follows_row(const picture_drawing& drawing, std::int32_t k, drawing_row_buffer* buffer) {
+  const bool follows =
+      buffer->transitions_of == &drawing.automaton && buffer->transitions_state == k - 1;
+  buffer->transitions_of = &drawing.automaton;
+  buffer->transitions_state = k;
+  return follows;
+}
+
 drawing_row unmarked_row(const picture_drawing& drawing, std::int32_t k,
                          drawing_row_buffer* buffer) {
   if (drawing.frame.mode == drawing_mode::searched) {
@@ -281,9 +292,16 @@ drawing_row unmarked_row(const picture_drawing& drawing, std::int32_t k,
     row.label_breaks = drawing.layout.label_breaks.data();
     return row;
   }
-  if (drawing.frame.mode == drawing_mode::routed) return make_routed_row(drawing, k, false, buffer);
+  const bool follows = follows_row(drawing, k, buffer);
+  if (drawing.frame.mode == drawing_mode::routed) {
+    return make_routed_row(drawing, k, follows, buffer);
+  }
   const transition_row& transitions = buffer->transitions;
-  build_transition_row(drawing.automaton, k, &buffer->transitions);
+  if (follows) {
+    next_transition_row(drawing.automaton, k, &buffer->transitions);
+  } else {
+    build_transition_row(drawing.automaton, k, &buffer->transitions);
+  }
   layout_transition_row(drawing.layout, k, transitions, &buffer->edges);
   const double m = drawing.layout.magnification;
   if (m != 1) {

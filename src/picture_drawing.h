@@ -161,6 +161,10 @@ void for_each_node_batch(const picture_drawing& drawing, Visit visit) {
 // deep call).
 struct drawing_row_buffer {
   transition_row transitions;
+  // The automaton and state whose row `transitions` holds after
+  // make_drawing_row, so that the next state's is moved on from it.
+  const residue_automaton* transitions_of = nullptr;
+  std::int64_t transitions_state = -1;
   layout_row edges;
   edge_route routes[max_row_labels];
   drawing_edge_mark marks[max_row_labels];

@@ -58,6 +58,50 @@ TEST(PictureDrawing, SearchedRowsHoldEveryEdgeOnce) {
   EXPECT_EQ(seen, drawing.edges.size());
 }
 
+// One buffer asked for rows in any order, or for two drawings in turn,
+// hands out each state's own row: a row is moved on from the one before
+// only where the buffer holds the state before, of the same automaton.
+TEST(PictureDrawing, ABufferAskedOutOfOrderGivesEachStatesRow) {
+  const picture_drawing rows =
+      make_picture_drawing(parameters(150, 3), drawing_mode::rows, format_routing::by_route);
+  const picture_drawing routed =
+      make_picture_drawing(parameters(150, 5), drawing_mode::routed, format_routing::by_route);
+  ASSERT_EQ(rows.frame.mode, drawing_mode::rows);
+  ASSERT_EQ(routed.frame.mode, drawing_mode::routed);
+  using row_text = std::vector<std::pair<std::int32_t, std::string>>;
+  const auto row_of = [](const picture_drawing& drawing, std::int32_t k,
+                         drawing_row_buffer* buffer) {
+    const drawing_row row = make_drawing_row(drawing, k, buffer);
+    row_text text;
+    for (std::int32_t i = 0; i < row.count; ++i) {
+      text.emplace_back(
+          row.edges != nullptr ? row.edges[i].target : row.transitions[i].target,
+          std::string(row.edges != nullptr ? row.edges[i].label : row.transitions[i].label));
+    }
+    return text;
+  };
+  // Each state's row from a buffer of its own.
+  const auto fresh = [&row_of](const picture_drawing& drawing, std::int32_t k) {
+    const auto buffer = std::make_unique<drawing_row_buffer>();
+    return row_of(drawing, k, buffer.get());
+  };
+  const auto shared = std::make_unique<drawing_row_buffer>();
+  const std::vector<std::int32_t> orders[] = {{0, 1, 2, 3, 49, 50, 51, 99, 100, 101, 149},
+                                              {149, 148, 100, 99, 51, 50, 1, 0},
+                                              {7, 7, 8, 50, 52, 51, 53}};
+  for (const bool in_turn : {false, true}) {
+    for (const std::vector<std::int32_t>& order : orders) {
+      for (const std::int32_t k : order) {
+        EXPECT_EQ(row_of(rows, k, shared.get()), fresh(rows, k)) << k;
+        // In turn: the other drawing's row k + 1 after this one's row k.
+        if (!in_turn) continue;
+        const std::int32_t after = k + 1 < 150 ? k + 1 : 0;
+        EXPECT_EQ(row_of(routed, after, shared.get()), fresh(routed, after)) << k;
+      }
+    }
+  }
+}
+
 // The routes of the largest pictures say what the rows' curves do: a loop
 // where the curve returns to its source, a bend to the side its first
 // control point lies on, straight where that point lies on the chord.
