@@ -42,9 +42,11 @@ struct cell_range {
 };
 
 // The cells meeting the box from low to high (those at the grid's edge for
-// parts beyond it).
+// parts beyond it). (Always inlined: left out of line, it made the label
+// checks that call it most some 2% of a dense picture's time slower.)
 template <typename Entry>
-inline cell_range cells_meeting(const cell_grid<Entry>& grid, layout_point low, layout_point high) {
+[[gnu::always_inline]] inline cell_range cells_meeting(const cell_grid<Entry>& grid,
+                                                       layout_point low, layout_point high) {
   const auto clamp_index = [](double v, std::int32_t size) {
     return static_cast<std::int32_t>(std::clamp(v, 0.0, static_cast<double>(size - 1)));
   };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry.h"
+#include "line_parting.h"
 #include "reader_rules.h"
 
 namespace {
@@ -19,6 +20,12 @@ constexpr double spread_margin_degrees = 1;
 constexpr double kept_margin_degrees = 0.5;
 // What an end that must not move weighs against one that may.
 constexpr double fixed_weight = 1e6;
+// The most an end is turned alone, once the labels are placed, in degrees.
+constexpr double most_end_turn_degrees = 30;
+// Once the labels are placed, the most lines moved whose tries are judged
+// whole (the other lines beside them, the labels' places): each costs about
+// half a millisecond where a picture has 64 lines.
+constexpr std::size_t most_lines_judged = 96;
 
 double degrees_of(layout_point d) { return std::atan2(d.y, d.x) * 180 / pi; }
 
@@ -146,7 +153,7 @@ void spread_at(search_state* state, std::int32_t v) {
     if (e.weight == fixed_weight) continue;
     const double shift = fitted[i] + static_cast<double>(i) * least - unrolled[i];
     search_edge& drawn = state->edges[e.end.line];
-    (e.end.at_target ? drawn.target_shift : drawn.source_shift) = shift;
+    (e.end.at_target ? drawn.target_shift : drawn.source_shift) += shift;
   }
 }
 
@@ -204,4 +211,188 @@ std::int32_t ends_near(const search_state& state, std::size_t i) {
     }
   }
   return near;
+}
+
+void spread_ends_left(search_state* state, std::size_t lines_judged) {
+  const std::size_t most_judged = std::min(lines_judged, most_lines_judged);
+  std::vector<layout_edge>& edges = state->layout->edges;
+  const std::size_t lines = edges.size();
+  std::vector<layout_box> kept_boxes;
+  struct moved_end {
+    std::size_t line = 0;
+    bool at_target = false;
+    double shift = 0;
+    layout_curve curve;
+    drawn_line drawn;
+  };
+  std::vector<moved_end> moved;
+  std::size_t judged = 0;
+  std::vector<drawn_line> moved_lines;  // as they were and are
+  // Every line as the judgement of rule 8 holds it, and the lines each
+  // runs beside as the ends stand (counted where asked).
+  std::vector<std::vector<layout_point>> fine;
+  fine.reserve(lines + 1);
+  for (const layout_edge& e : edges) fine.push_back(line_as_judged(e.curve));
+  const layout_point start_from = state->layout->start_from;
+  const layout_point start_to = state->layout->start_to;
+  fine.push_back(line_as_judged({start_from, start_from, start_to, start_to}));
+  std::vector<std::vector<std::size_t>> beside(lines);
+  std::vector<bool> beside_known(lines, false);
+  const auto beside_now = [&](std::size_t i) {
+    if (!beside_known[i]) beside[i] = lines_beside(*state, fine, i);
+    beside_known[i] = true;
+  };
+  const auto shift_of = [&](line_end_ref end) -> double& {
+    search_edge& drawn = state->edges[end.line];
+    return end.at_target ? drawn.target_shift : drawn.source_shift;
+  };
+  // Notes the ends about to move, as they are.
+  const auto note = [&](line_end_ref end) {
+    moved.push_back({end.line, end.at_target, shift_of(end), edges[end.line].curve,
+                     state->edges[end.line].line});
+  };
+  // (Drawing a line puts its label at its middle: it goes back.)
+  const auto draw_in_grid = [&](std::size_t i) {
+    grid_line(state, i, true);
+    redraw(state, i);
+    grid_line(state, i, false);
+    edges[i].label_box = kept_boxes[i];
+  };
+  // Draws the ends noted as they now are, and keeps them where their lines
+  // keep off the states, run beside no more lines than before, and every
+  // label they now crowd finds a place anew; else puts them back.
+  const auto keep_if_rules_hold = [&](const auto& better) {
+    for (const moved_end& m : moved) draw_in_grid(m.line);
+    bool kept = better();
+    for (std::size_t m = 0; m < moved.size() && kept; ++m) {
+      kept = line_is_clear(state, moved[m].line);
+    }
+    if (kept) judged += moved.size();
+    // (What they ran beside is counted on the lines as they were.)
+    if (kept) {
+      for (moved_end& m : moved) std::swap(state->edges[m.line].line, m.drawn);
+      for (const moved_end& m : moved) beside_now(m.line);
+      for (moved_end& m : moved) std::swap(state->edges[m.line].line, m.drawn);
+    }
+    // No line runs beside one it did not.
+    for (const moved_end& m : moved) fine[m.line] = line_as_judged(edges[m.line].curve);
+    for (std::size_t m = 0; m < moved.size() && kept; ++m) {
+      const std::vector<std::size_t> now = lines_beside(*state, fine, moved[m].line);
+      const std::vector<std::size_t>& was = beside[moved[m].line];
+      kept = std::includes(was.begin(), was.end(), now.begin(), now.end());
+    }
+    if (kept) {
+      moved_lines.clear();
+      for (const moved_end& m : moved) {
+        moved_lines.push_back(m.drawn);
+        moved_lines.push_back(state->edges[m.line].line);
+      }
+      kept = place_labels_again(state, moved_lines);
+    }
+    if (kept) {
+      // Only lines near those moved run beside other lines now.
+      for (std::size_t j = 0; j < lines; ++j) {
+        const drawn_line& line = state->edges[j].line;
+        for (const drawn_line& m : moved_lines) {
+          if (line.low.x <= m.high.x + 1 && line.high.x >= m.low.x - 1 &&
+              line.low.y <= m.high.y + 1 && line.high.y >= m.low.y - 1) {
+            beside_known[j] = false;
+            break;
+          }
+        }
+      }
+      return true;
+    }
+    // Each line as it was, to the bit.
+    for (const moved_end& m : moved) {
+      grid_line(state, m.line, true);
+      shift_of({static_cast<std::uint32_t>(m.line), m.at_target}) = m.shift;
+      redraw(state, m.line);
+      edges[m.line].curve = m.curve;
+      state->edges[m.line].line = m.drawn;
+      fine[m.line] = line_as_judged(m.curve);
+      set_reach(state, m.line);
+      grid_line(state, m.line, false);
+    }
+    for (std::size_t j = 0; j < lines; ++j) edges[j].label_box = kept_boxes[j];
+    return false;
+  };
+  const auto keep_boxes = [&] {
+    kept_boxes.clear();
+    for (const layout_edge& e : edges) kept_boxes.push_back(e.label_box);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::int32_t v = 0; v < state->layout->coset_size; ++v) {
+      if (judged >= most_judged) return;
+      const std::vector<line_end_ref>& refs = state->ends_at[static_cast<std::size_t>(v)];
+      const double least = least_end_degrees(refs.size());
+      const auto meeting = [&](double margin) {
+        std::int32_t pairs = 0;
+        for (std::size_t a = 0; a < refs.size(); ++a) {
+          for (std::size_t b = a + 1; b < refs.size(); ++b) {
+            if (refs[a].line != refs[b].line &&
+                degrees_apart(end_degrees(*state, v, refs[a]), end_degrees(*state, v, refs[b])) <
+                    least + margin) {
+              ++pairs;
+            }
+          }
+        }
+        return pairs;
+      };
+      if (meeting(0) == 0) continue;
+      // First all the state's ends spread at once, as before the search.
+      if (pass == 0) {
+        moved.clear();
+        for (const line_end_ref end : refs) {
+          if (end.line != lines && !state->edges[end.line].loop) note(end);
+        }
+        keep_boxes();
+        spread_at(state, v);
+        keep_if_rules_hold([] { return true; });
+        continue;
+      }
+      // Then one end that meets another at a time, turned to the nearest
+      // place on either side where it meets none, within a bound.
+      const double apart = least + spread_margin_degrees;
+      for (const line_end_ref end : refs) {
+        if (end.line == lines || state->edges[end.line].loop) continue;
+        const double at = end_degrees(*state, v, end);
+        const auto apart_from_others = [&](double place, double by) {
+          for (const line_end_ref other : refs) {
+            if (other.line != end.line &&
+                degrees_apart(place, end_degrees(*state, v, other)) < by) {
+              return false;
+            }
+          }
+          return true;
+        };
+        if (apart_from_others(at, least)) continue;
+        // The nearest turns each way that set it apart from every other end.
+        double turns[2] = {most_end_turn_degrees + 1, -most_end_turn_degrees - 1};
+        for (const line_end_ref other : refs) {
+          if (other.line == end.line) continue;
+          const double from = end_degrees(*state, v, other);
+          for (const double place : {from + apart, from - apart}) {
+            const double turn = signed_turn(at, place);
+            if (std::fabs(turn) > most_end_turn_degrees ||
+                !apart_from_others(place, apart - 1e-9)) {
+              continue;
+            }
+            double& nearest = turns[turn >= 0 ? 0 : 1];
+            if (std::fabs(turn) < std::fabs(nearest)) nearest = turn;
+          }
+        }
+        if (std::fabs(turns[1]) < std::fabs(turns[0])) std::swap(turns[0], turns[1]);
+        for (const double turn : turns) {
+          if (std::fabs(turn) > most_end_turn_degrees || judged >= most_judged) continue;
+          const std::int32_t before = meeting(kept_margin_degrees);
+          moved.clear();
+          note(end);
+          keep_boxes();
+          shift_of(end) += turn;
+          if (keep_if_rules_hold([&] { return meeting(kept_margin_degrees) < before; })) break;
+        }
+      }
+    }
+  }
 }

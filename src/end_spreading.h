@@ -29,6 +29,17 @@ void spread_ends(search_state* state);
 // REQUIRES: the lines are in the segment grid.
 void gather_ends(search_state* state);
 
+// After the search, where the ends were gathered (or never spread): the
+// ends that meet at a state are spread apart again, first all of a state's
+// at once as spread_ends does, then one end at a time to the nearest place
+// clear of the others (within 30 degrees), where the lines moved keep off
+// the states, run beside no line they did not, and every label they now
+// crowd finds a place anew (off the others, reading as one with no more);
+// otherwise they stay as they were. Judges up to `lines_judged` lines moved
+// (at most 96), the work it may take.
+// REQUIRES: the search placed the labels, the lines in the segment grid.
+void spread_ends_left(search_state* state, std::size_t lines_judged);
+
 // How many ends of other lines stand too near one of edge i's ends.
 // REQUIRES: index_ends ran.
 std::int32_t ends_near(const search_state& state, std::size_t i);

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "cell_grid.h"
@@ -245,5 +246,20 @@ bool off_nodes(search_state* state, const layout_box& box);
 // returns false (leaving the box) where there is none.
 bool place_off_nodes_and_labels(search_state* state, std::size_t i,
                                 const std::vector<layout_box>& placed, layout_box* box);
+
+// After the search, where a line moved: whether label j keeps where it is
+// every rule the search keeps, its text set narrower too.
+bool label_holds(search_state* state, std::size_t j);
+
+// Puts label i at the first of its places that keeps every rule, off the
+// other labels and reading as one with none. Returns whether one did.
+bool place_label_again(search_state* state, std::size_t i);
+// After the search, where lines moved (`moved` holds them as they were and
+// as they are): the labels that no longer keep every rule,
+// and those near where they may go, take places anew (the others stay),
+// off each other and with no more pairs that read as one than before.
+// Returns whether they found a set; if not, the boxes may have moved (the
+// caller puts them back).
+bool place_labels_again(search_state* state, std::span<const drawn_line> moved);
 
 #endif  // MODDFA_LABEL_SEARCH_H_

@@ -21,6 +21,14 @@
 // curve and the label's box.
 using layout_edge = drawing_edge;
 
+// An edge's bend, in degrees, and how far each of its ends was moved
+// around its state, as the search left them (label_search.h).
+struct layout_bend {
+  double turn = 0;
+  double source_shift = 0;
+  double target_shift = 0;
+};
+
 // The layout is the drawing's frame (drawing.h: the number of states, the
 // node and accepting circles' radii, the arrowhead, the fonts, the box that
 // holds everything drawn, the start arrow, and whether every label was
@@ -55,6 +63,9 @@ struct picture_layout : drawing_frame {
   // to find the labels room (end_spreading.h).
   bool ends_gathered = false;
   std::vector<layout_edge> edges;
+  // Of searched pictures, per edge: what the search bent (for the ends
+  // spread once the tries are done, whole_layout.h).
+  std::vector<layout_bend> bends;
   // Where wrapped labels break (see drawing_edge).
   std::vector<std::uint32_t> label_breaks;
   // The picture is this layout magnified by this much, text included: the

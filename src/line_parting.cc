@@ -107,35 +107,38 @@ void for_shapes(const search_edge& edge, const edge_shape& kept, double first_tu
   }
 }
 
-// Whether label j keeps where it is every rule the search keeps, its text
-// set narrower too.
-bool label_holds(search_state* state, std::size_t j) {
-  const layout_box& box = state->layout->edges[j].label_box;
-  return off_nodes(state, box) && box_is_free(state, j, box) && holds_narrow_text(state, j, box);
-}
+}  // namespace
 
-// Puts label i at the first of its places that keeps every rule, off the
-// other labels and reading as one with none. Returns whether one did.
-bool place_label_again(search_state* state, std::size_t i) {
-  std::vector<layout_edge>& edges = state->layout->edges;
-  find_candidates(state, i);
-  for (const candidate& c : state->candidates[i]) {
-    layout_box box = edges[i].label_box;
-    box.centre = c.centre;
-    bool apart = holds_narrow_text(state, i, box);
-    for (std::size_t j = 0; j < edges.size() && apart; ++j) {
-      apart = j == i || (box_gap(box, edges[j].label_box) >= state->margins.between &&
-                         !labels_read_as_one(box, edges[j].label_box));
+std::vector<std::size_t> lines_beside(const search_state& state,
+                                      std::span<const std::vector<layout_point>> fine,
+                                      std::size_t i) {
+  // As the parting after the search measures them (see part_lines_left).
+  constexpr double counted_longer_mm = 0.5;
+  rule_lengths lengths = lengths_of(state, true);
+  lengths.beside += beside_margin_mm;
+  lengths.longest += counted_longer_mm - longest_margin_mm;
+  // The search's coarse polylines, with room to spare, find the lines
+  // worth measuring finely (their pieces lie within hundredths of a
+  // millimetre of the curves, their runs within half a piece).
+  constexpr double coarse_beside_mm = 0.1;
+  constexpr double coarse_shorter_mm = 0.6;
+  const drawn_line& own = state.edges[i].line;
+  const double reach = lengths.beside + coarse_beside_mm;
+  std::vector<std::size_t> beside;
+  for (std::size_t j = 0; j < fine.size(); ++j) {
+    const drawn_line& other = state.edges[j].line;
+    if (j == i || other.high.x < own.low.x - reach || other.low.x > own.high.x + reach ||
+        other.high.y < own.low.y - reach || other.low.y > own.high.y + reach) {
+      continue;
     }
-    if (apart) {
-      edges[i].label_box = box;
-      return true;
+    if (lines_run_as_one(bounded(own), bounded(other), lengths.zones, reach,
+                         lengths.longest - coarse_shorter_mm) &&
+        lines_run_as_one(fine[i], fine[j], lengths.zones, lengths.beside, lengths.longest)) {
+      beside.push_back(j);
     }
   }
-  return false;
+  return beside;
 }
-
-}  // namespace
 
 void part_lines_left(search_state* state) {
   const std::vector<std::pair<std::size_t, std::size_t>> pairs = lines_as_one(*state->layout);

@@ -9,7 +9,10 @@
 #ifndef MODDFA_LINE_PARTING_H_
 #define MODDFA_LINE_PARTING_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "label_search.h"
 
@@ -27,6 +30,14 @@ inline bool parting_pays(std::int32_t states, std::int32_t double_lines) {
 // REQUIRES: state's edges, nodes and ends filled (see lay_out_whole); no
 // line is in the segment grid yet.
 void part_double_lines(search_state* state);
+
+// The other lines that line i runs as one with, ascending, a little inside
+// rule 8 as the judgement measures it: `fine` holds every line of the
+// state's edges (the start arrow last) as the judgement does
+// (line_as_judged).
+std::vector<std::size_t> lines_beside(const search_state& state,
+                                      std::span<const std::vector<layout_point>> fine,
+                                      std::size_t i);
 
 // After the search, for a picture whose judgement finds a few pairs of
 // lines running as one: an edge of each pair is bent to the first shape

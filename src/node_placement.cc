@@ -4,13 +4,21 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "accepting_states.h"
 #include "edge_curves.h"
+#include "label_metrics.h"
+#include "label_search.h"
 #include "node_circle.h"
 
 namespace {
 
+// Sizes in millimetres.
+constexpr double node_radius_mm = 3.5;
+constexpr double accepting_gap_mm = 0.6;
+constexpr double name_margin_mm = 0.8;  // between a state's name and its circle
 constexpr double pi = 3.141592653589793;
 constexpr double node_gap_mm = 1.5;  // least free space between two circles
 constexpr double start_length_mm = 6;
@@ -58,4 +66,38 @@ void place_nodes(double unit, picture_layout* layout) {
   const double border = border_radius(*layout, 0);
   layout->start_to = plus_times(q0, border, from);
   layout->start_from = plus_times(q0, border + start_length_mm, from);
+}
+
+picture_layout unplaced_layout(const run_parameters& params, const residue_automaton& automaton) {
+  picture_layout layout;
+  layout.coset_size = params.coset_size;
+  layout.base = params.base;
+  layout.given = automaton.rows;
+  layout.node_radius = node_radius_mm;
+  // Named states (the minimal automaton's classes) grow, all alike, to
+  // hold the longest name with the room a number has in its circle.
+  if (automaton.rows) {
+    for (const std::string& name : automaton.rows->names) {
+      const double half_width = 0.5 * text_width(readable_byte_widths_mm, name);
+      layout.node_radius =
+          std::max(layout.node_radius, std::hypot(half_width, 0.5 * label_em_mm) + name_margin_mm);
+    }
+  }
+  layout.accepting_radius = layout.node_radius + accepting_gap_mm;
+  layout.arrow_length = arrow_length_mm;
+  layout.label_font_size = label_font_size_pt;
+  layout.node_font_size = node_font_size_pt;
+  // Laid out at 8 pt, drawn magnified: the reader's rules judge the tries drawn.
+  layout.magnification = params.font_size_pt > 0 ? params.font_size_pt / label_font_size_pt : 1;
+  layout.accepting = params.accepting;
+  layout.zero_alone = only_zero_accepts(params.accepting);
+  layout.placed = true;
+  layout.labels_clear = true;  // none to place
+  return layout;
+}
+
+double least_unit(const picture_layout& layout) {
+  picture_layout probe = layout;
+  place_nodes(0, &probe);
+  return probe.unit;
 }

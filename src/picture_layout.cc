@@ -9,7 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include "accepting_states.h"
 #include "edge_curves.h"
 #include "geometry.h"
 #include "label_metrics.h"
@@ -25,9 +24,6 @@ namespace {
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Sizes in millimetres.
-constexpr double node_radius_mm = 3.5;
-constexpr double accepting_gap_mm = 0.6;
-constexpr double name_margin_mm = 0.8;  // between a state's name and its circle
 constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;  // the width aimed at
 constexpr double wrap_width_mm = 24;
@@ -43,6 +39,9 @@ constexpr long layout_work = 2 * repair_work;
 // The work the other styles share, where the usual one leaves a few labels
 // astray: up to about half as long again.
 constexpr long style_work = repair_work;
+// What judging a moved line costs where ends are spread after the tries
+// (end_spreading.h), as the search counts its work: about as long.
+constexpr long work_per_line_judged = 20000;
 // The work the tries share that only seek a reader's rules (twice with a height asked).
 constexpr long reader_seeking_work = repair_work;
 
@@ -50,13 +49,6 @@ constexpr long reader_seeking_work = repair_work;
 // more where a size is asked, which dense pictures need.
 double largest_unit(std::int32_t n, bool sized) {
   return (sized && n > 3 ? 2.5 : 1.5) * preferred_unit;
-}
-
-// The smallest unit at which no two nodes crowd.
-double least_unit(const picture_layout& layout) {
-  picture_layout probe = layout;
-  place_nodes(0, &probe);
-  return probe.unit;
 }
 
 // A conservative box for pictures laid out row by row: the circle, widened
@@ -72,35 +64,6 @@ void bound_by_circle(const residue_automaton& automaton, picture_layout* layout)
   const double radius = layout->circle_radius + reach;
   layout->lower_left = {centre.x - radius, centre.y - radius};
   layout->upper_right = {centre.x + radius, centre.y + radius};
-}
-
-// The layout before any node is placed: the states' sizes and marks.
-picture_layout unplaced_layout(const run_parameters& params, const residue_automaton& automaton) {
-  picture_layout layout;
-  layout.coset_size = params.coset_size;
-  layout.base = params.base;
-  layout.given = automaton.rows;
-  layout.node_radius = node_radius_mm;
-  // Named states (the minimal automaton's classes) grow, all alike, to
-  // hold the longest name with the room a number has in its circle.
-  if (automaton.rows) {
-    for (const std::string& name : automaton.rows->names) {
-      const double half_width = 0.5 * text_width(readable_byte_widths_mm, name);
-      layout.node_radius =
-          std::max(layout.node_radius, std::hypot(half_width, 0.5 * label_em_mm) + name_margin_mm);
-    }
-  }
-  layout.accepting_radius = layout.node_radius + accepting_gap_mm;
-  layout.arrow_length = arrow_length_mm;
-  layout.label_font_size = label_font_size_pt;
-  layout.node_font_size = node_font_size_pt;
-  // Laid out at 8 pt, drawn magnified: the reader's rules judge the tries drawn.
-  layout.magnification = params.font_size_pt > 0 ? params.font_size_pt / label_font_size_pt : 1;
-  layout.accepting = params.accepting;
-  layout.zero_alone = only_zero_accepts(params.accepting);
-  layout.placed = true;
-  layout.labels_clear = true;  // none to place
-  return layout;
 }
 
 // A picture too large for the search, laid out row by row, at the unit that
@@ -133,6 +96,8 @@ struct layout_tries {
   double largest = 0;                          // largest_unit
   double ceiling = 0;                          // the largest unit that fits what is aimed at
   whole_options options;
+  whole_options best_how;         // how the best was laid out
+  long all_work = 0;              // by every try
   long used_work = 0;             // by the first tries
   long spare_work = repair_work;  // for the others (share_what_is_left)
   // Ends spread apart (not past 64 edges) until a try's labels stray while
@@ -211,9 +176,12 @@ long lay_out(layout_tries* t, whole_options how) {
     t->layout.reader_judged = t->seek_reader_rules && t->layout.labels_clear;
     t->layout.reader = t->layout.reader_judged ? judge_reader_rules(t->layout)
                                                : reader_judgement{labels_as_one(t->layout.edges)};
-    if ((consider(t) || !whole.lines_parted) && how.part_lines) break;
+    const bool better = consider(t);
+    if (better) t->best_how = how;
+    if ((better || !whole.lines_parted) && how.part_lines) break;
   }
   if (seeking) t->seeking_work -= work;
+  t->all_work += work;
   // Once some try keeps the labels clear, the later ones look for the reader's rules, which need
   // the ends apart; a single label astray with the ends apart leaves them so for one more try
   // (slimmer margins may find it room).
@@ -429,6 +397,40 @@ void grow_for_labels(layout_tries* t) {
   }
 }
 
+// The tries, in the order of the recipe below, until one is done.
+void run_tries(layout_tries* t) {
+  if (t->layout.coset_size <= 3) {
+    try_few_states(t);
+  } else if (!t->sized) {
+    if (try_series_scale(t)) return;
+    shrink_to_line(t);
+    if (done(*t)) return;
+    share_what_is_left(t);
+    widen_dense(t);
+  } else {
+    try_size_asked(t);
+  }
+  if (done(*t)) return;
+  try_slim_margins(t);
+  if (done(*t) || try_other_styles(t) || try_wrapped_labels(t)) return;
+  grow_for_labels(t);
+}
+
+// The ends that still meet in the picture taken are spread where its rules
+// allow, with the work the tries left (those that spent it all are the slowest).
+void spread_ends_left_of_best(layout_tries* t) {
+  picture_layout& best = t->best;
+  const long left = layout_work - t->all_work;
+  if (!t->have_best || !t->seek_reader_rules || !best.labels_clear || !best.reader_judged ||
+      best.reader.ends_together == 0 || left < work_per_line_judged) {
+    return;
+  }
+  picture_layout spread = best;
+  spread_ends_after(t->best_how, left / work_per_line_judged, &spread);
+  spread.reader = judge_reader_rules(spread);
+  if (rank_of(*t, spread) > rank_of(*t, best)) best = std::move(spread);
+}
+
 // The layout's whole recipe: the largest pictures row by row; the others
 // searched at the scale their case asks for (few states, a series, a size),
 // then with slim margins, other styles, wrapped labels, a larger picture.
@@ -457,21 +459,8 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   t.spread = transition_count(automaton) <= max_spread_edges;
   t.seek_reader_rules = t.spread;
   if (t.height < infinity) t.seeking_work = 2 * reader_seeking_work;
-  if (n <= 3) {
-    try_few_states(&t);
-  } else if (!t.sized) {
-    if (try_series_scale(&t)) return t.best;
-    shrink_to_line(&t);
-    if (done(t)) return t.best;
-    share_what_is_left(&t);
-    widen_dense(&t);
-  } else {
-    try_size_asked(&t);
-  }
-  if (done(t)) return t.best;
-  try_slim_margins(&t);
-  if (done(t) || try_other_styles(&t) || try_wrapped_labels(&t)) return t.best;
-  grow_for_labels(&t);
+  run_tries(&t);
+  spread_ends_left_of_best(&t);
   return t.best;
 }
 

@@ -101,6 +101,60 @@ bool lines_as_before(const std::vector<search_edge>& drawn, const std::vector<la
   return true;
 }
 
+// The grids of the search around the drawing from low to high, the nodes
+// in theirs.
+void make_grids(layout_point low, layout_point high, search_state* state) {
+  state->frame_left = low.x;
+  state->frame_right = high.x;
+  // Room for turned curves and labels around the drawing.
+  const double margin = 40;
+  init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 3,
+            &state->segments);
+  init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 12,
+            &state->nodes);
+  init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 3,
+            &state->stamps);
+  for (std::size_t v = 0; v < state->node_centres.size(); ++v) {
+    const layout_point c = state->node_centres[v];
+    const double r = state->node_radii[v];
+    for_cells(
+        state->nodes, {c.x - r, c.y - r}, {c.x + r, c.y + r},
+        [&](std::vector<std::uint32_t>& cell) { cell.push_back(static_cast<std::uint32_t>(v)); });
+  }
+}
+
+// Puts the layout's box around everything drawn.
+void bound_drawing(const search_state& state) {
+  picture_layout* layout = state.layout;
+  const std::int32_t n = layout->coset_size;
+  layout_point low = {infinity, infinity};
+  layout_point high = {-infinity, -infinity};
+  const auto include = [&](layout_point p, double rx, double ry) {
+    low = {std::min(low.x, p.x - rx), std::min(low.y, p.y - ry)};
+    high = {std::max(high.x, p.x + rx), std::max(high.y, p.y + ry)};
+  };
+  for (std::int32_t v = 0; v < n; ++v) {
+    const double r = state.node_radii[static_cast<std::size_t>(v)];
+    include(state.node_centres[static_cast<std::size_t>(v)], r, r);
+  }
+  for (const search_edge& drawn : state.edges) {
+    include(drawn.line.low, 0, 0);
+    include(drawn.line.high, 0, 0);
+  }
+  for (const layout_edge& edge : layout->edges) {
+    // Samples may fall short of a curve's extremes.
+    const layout_curve& c = edge.curve;
+    for (const bool vertical : {false, true}) {
+      double extremes[2];
+      const int count = bezier_extremes(c, vertical, extremes);
+      for (int e = 0; e < count; ++e) include(bezier_point(c, extremes[e]), 0, 0);
+    }
+    include(edge.label_box.centre, edge.label_box.half_width, edge.label_box.half_height);
+  }
+  layout->lower_left = low;
+  layout->upper_right = high;
+}
+
 }  // namespace
 
 whole_work lay_out_whole(const residue_automaton& automaton, const whole_options& options,
@@ -204,21 +258,7 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
   index_ends(&state);
   state.steer_ends = options.spread_ends;
   if (options.spread_ends) spread_ends(&state);
-  state.frame_left = low.x;
-  state.frame_right = high.x;
-  // Room for turned curves and labels around the drawing.
-  const double margin = 40;
-  init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 3,
-            &state.segments);
-  init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 12, &state.nodes);
-  init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 3, &state.stamps);
-  for (std::int32_t v = 0; v < n; ++v) {
-    const layout_point c = state.node_centres[static_cast<std::size_t>(v)];
-    const double r = state.node_radii[static_cast<std::size_t>(v)];
-    for_cells(
-        state.nodes, {c.x - r, c.y - r}, {c.x + r, c.y + r},
-        [&](std::vector<std::uint32_t>& cell) { cell.push_back(static_cast<std::uint32_t>(v)); });
-  }
+  make_grids(low, high, &state);
   bool parted = false;
   if (options.part_lines) {
     const std::vector<search_edge> drawn = state.edges;
@@ -232,32 +272,69 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
   if (layout->labels_clear && state.steer_ends) part_lines_left(&state);
   layout->ends_gathered = options.spread_ends && !state.steer_ends;
   judge_labels(&state);
-  const whole_work work = {state.work, state.budget_needed, state.rounds_passed_over, parted};
-
-  // The box around everything drawn.
-  low = {infinity, infinity};
-  high = {-infinity, -infinity};
-  for (std::int32_t v = 0; v < n; ++v) {
-    const double r = state.node_radii[static_cast<std::size_t>(v)];
-    include(state.node_centres[static_cast<std::size_t>(v)], r, r);
+  layout->bends.clear();
+  for (std::size_t i = 0; i < layout->edges.size(); ++i) {
+    const search_edge& drawn = state.edges[i];
+    layout->bends.push_back({drawn.turn, drawn.source_shift, drawn.target_shift});
   }
-  for (const search_edge& drawn : state.edges) {
+  const whole_work work = {state.work, state.budget_needed, state.rounds_passed_over, parted};
+  bound_drawing(state);
+  return work;
+}
+
+void spread_ends_after(const whole_options& options, std::size_t lines_judged,
+                       picture_layout* layout) {
+  search_state state;
+  state.layout = layout;
+  state.margins = options.margins;
+  state.cell_cost = options.cell_cost;
+  state.steer_ends = false;
+  state.ends_kept = false;
+  const std::int32_t n = layout->coset_size;
+  layout_point low = {infinity, infinity};
+  layout_point high = {-infinity, -infinity};
+  const auto include = [&](layout_point p, double rx, double ry) {
+    low = {std::min(low.x, p.x - rx), std::min(low.y, p.y - ry)};
+    high = {std::max(high.x, p.x + rx), std::max(high.y, p.y + ry)};
+  };
+  for (std::int32_t v = 0; v < n; ++v) {
+    state.node_centres.push_back(node_centre(*layout, v));
+    state.node_radii.push_back(border_radius(*layout, v));
+    const double r = state.node_radii.back();
+    include(state.node_centres.back(), r, r);
+  }
+  for (std::size_t i = 0; i < layout->edges.size(); ++i) {
+    const layout_edge& edge = layout->edges[i];
+    search_edge drawn;
+    drawn.loop = edge.source == edge.target;
+    drawn.turn = layout->bends[i].turn;
+    drawn.first_turn = drawn.turn;
+    drawn.source_shift = layout->bends[i].source_shift;
+    drawn.target_shift = layout->bends[i].target_shift;
+    drawn.line = sample_curve(edge.curve, curve_segments);
     include(drawn.line.low, 0, 0);
     include(drawn.line.high, 0, 0);
+    state.edges.push_back(drawn);
   }
-  for (const layout_edge& edge : layout->edges) {
-    // Samples may fall short of a curve's extremes.
-    const layout_curve& c = edge.curve;
-    for (const bool vertical : {false, true}) {
-      double extremes[2];
-      const int count = bezier_extremes(c, vertical, extremes);
-      for (int e = 0; e < count; ++e) include(bezier_point(c, extremes[e]), 0, 0);
-    }
-    include(edge.label_box.centre, edge.label_box.half_width, edge.label_box.half_height);
+  for (std::size_t i = 0; i < layout->edges.size(); ++i) set_reach(&state, i);
+  search_edge start;
+  start.line =
+      sample_curve({layout->start_from, layout->start_from, layout->start_to, layout->start_to}, 1);
+  include(start.line.low, 0, 0);
+  include(start.line.high, 0, 0);
+  state.edges.push_back(start);
+  index_ends(&state);
+  make_grids(low, high, &state);
+  for (std::size_t i = 0; i < state.edges.size(); ++i) grid_line(&state, i, false);
+  state.candidates.assign(layout->edges.size(), {});
+  state.near_misses.assign(layout->edges.size(), {});
+  spread_ends_left(&state, lines_judged);
+  judge_labels(&state);
+  for (std::size_t i = 0; i < layout->edges.size(); ++i) {
+    const search_edge& drawn = state.edges[i];
+    layout->bends[i] = {drawn.turn, drawn.source_shift, drawn.target_shift};
   }
-  layout->lower_left = low;
-  layout->upper_right = high;
-  return work;
+  bound_drawing(state);
 }
 
 whole_work lay_out_whole_unless_known(const residue_automaton& automaton,

@@ -6,6 +6,8 @@
 #ifndef MODDFA_WHOLE_LAYOUT_H_
 #define MODDFA_WHOLE_LAYOUT_H_
 
+#include <cstddef>
+
 #include "label_search.h"
 #include "layout_data.h"
 #include "residue_automaton.h"
@@ -52,6 +54,15 @@ struct whole_work {
 // REQUIRES: layout's nodes placed (n > 0); automaton made for its picture.
 whole_work lay_out_whole(const residue_automaton& automaton, const whole_options& options,
                          picture_layout* layout);
+
+// Once the tries are done, for the layout taken (laid out with `options`,
+// its labels placed): the ends that meet at a state are spread apart where
+// the picture keeps its rules so, judging up to `lines_judged` lines moved
+// (end_spreading.h: spread_ends_left); the labels judged again and the box
+// put around it anew.
+// REQUIRES: lay_out_whole filled the layout, its labels clear.
+void spread_ends_after(const whole_options& options, std::size_t lines_judged,
+                       picture_layout* layout);
 
 // The last whole layout of a picture's tries, as it was asked and what it
 // gave.

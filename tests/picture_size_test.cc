@@ -224,7 +224,7 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
       {{"--format=tikz", "8", "10"}, " pairs of labels read as one, "},
       // The whole line: each rule's pairs, in the rules' order.
       {{"--format=svg", "10", "4"},
-       "moddfa: 24 pairs of lines end at one point of a state, 19 pairs of lines run as one\n"},
+       "moddfa: 2 pairs of lines end at one point of a state, 1 pair of lines runs as one\n"},
   };
   for (const said_case& c : cases) {
     std::vector<std::string> args = {"moddfa"};

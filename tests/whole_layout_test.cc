@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "label_search.h"
+#include "layout_rules.h"
 #include "picture_layout.h"
 #include "residue_automaton.h"
 
@@ -159,6 +160,46 @@ TEST(WholeLayout, PartingThatBendsNoLineIsTheTryAsDrawn) {
     if (c.parts) continue;
     expect_same_layout(as_parted, as_drawn);
     EXPECT_EQ(parted_work.work, drawn_work.work);
+  }
+}
+
+// Ends left meeting by a search (here one that never spread them) are
+// spread once its labels are placed: fewer pairs meet, as the tests' own
+// geometry judges it, and every other rule holds as well as before.
+TEST(WholeLayout, EndsSpreadAfterTheSearchMeetLessAndKeepTheRules) {
+  const struct {
+    std::int32_t n;
+    std::int32_t base;
+  } cases[] = {{10, 4}, {12, 4}, {25, 2}, {11, 4}, {16, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("n = " + std::to_string(c.n) + ", b = " + std::to_string(c.base));
+    const auto picture = placed(c.n, c.base);
+    whole_options gathered;
+    gathered.spread_ends = false;
+    picture_layout before = picture->layout;
+    lay_out_whole(picture->automaton, gathered, &before);
+    ASSERT_TRUE(before.labels_clear);
+    picture_layout after = before;
+    spread_ends_after(gathered, 96, &after);
+    // With no lines to judge, nothing moves.
+    picture_layout unmoved = before;
+    spread_ends_after(gathered, 0, &unmoved);
+    expect_same_layout(unmoved, before);
+    const layout_rule_tally was = tally_layout_rules(drawn_from_layout(before));
+    const layout_rule_tally is = tally_layout_rules(drawn_from_layout(after));
+    ASSERT_GT(was.ends_together, 0U);
+    EXPECT_LT(is.ends_together, was.ends_together);
+    EXPECT_TRUE(after.labels_clear);
+    EXPECT_EQ(is.labels_in_trouble, was.labels_in_trouble);
+    EXPECT_EQ(is.line_breaks, 0U);
+    EXPECT_LE(is.labels_as_one, was.labels_as_one);
+    EXPECT_LE(is.double_lines, was.double_lines);
+    // Only ends moved: every edge joins the same states, each end on its
+    // state's border.
+    for (std::size_t i = 0; i < after.edges.size(); ++i) {
+      EXPECT_EQ(after.edges[i].source, before.edges[i].source);
+      EXPECT_EQ(after.edges[i].target, before.edges[i].target);
+    }
   }
 }
 
