@@ -117,7 +117,9 @@ int pieces_inside(const layout_curve& curve, layout_curve pieces[max_spline_piec
       continue;
     }
     for (int j = made; j > i + 1; --j) pieces[j] = pieces[j - 1];
-    bezier_split(pieces[i], 0.5, &pieces[i], &pieces[i + 1]);
+    // Split from a copy: the halves overwrite the piece they are cut from.
+    const layout_curve whole = pieces[i];
+    bezier_split(whole, 0.5, &pieces[i], &pieces[i + 1]);
     ++made;
   }
   return made;

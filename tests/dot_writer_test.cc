@@ -353,10 +353,14 @@ TEST(DotWriter, EveryByteReadsBack) {
 // with the layout's size, and every edge's spline running along the
 // layout's curve from its start to one arrowhead's length (10 points times
 // arrowsize, as Graphviz draws it) before its end, the arrowhead's tip at
-// the end, the label at its box's centre.
-void GeometryTest(int n, int b) {
-  SCOPED_TRACE("n = " + std::to_string(n) + ", b = " + std::to_string(b));
-  const run_parameters params = parameters(n, b);
+// the end, the label at its box's centre. With a size asked the spline
+// comes in pieces (kept inside their own boxes), each along the curve.
+void GeometryTest(int n, int b, double width_mm = 0, double height_mm = 0) {
+  SCOPED_TRACE("n = " + std::to_string(n) + ", b = " + std::to_string(b) + ", size " +
+               std::to_string(width_mm) + " by " + std::to_string(height_mm));
+  run_parameters params = parameters(n, b);
+  params.width_mm = width_mm;
+  params.height_mm = height_mm;
   const dot_graph graph = read_dot(dot_text(params));
   const residue_automaton automaton = make_residue_automaton(params);
   const picture_layout layout = make_picture_layout(params, automaton);
@@ -402,16 +406,25 @@ void GeometryTest(int n, int b) {
     SCOPED_TRACE("edge " + std::to_string(i));
     const layout_curve& curve = i == 0 ? start : edges[i - 1].curve;
     const std::vector<double> pos = numbers_of(attribute(graph.edges[i], "pos"));
-    ASSERT_EQ(pos.size(), 10u);
-    EXPECT_LT(distance(frame(pos[0], pos[1]), curve.to), rounding_mm);
-    const layout_curve spline = {frame(pos[2], pos[3]), frame(pos[4], pos[5]),
-                                 frame(pos[6], pos[7]), frame(pos[8], pos[9])};
-    EXPECT_LT(distance(spline.from, curve.from), rounding_mm);
-    // The arrowhead meets the line within a twentieth of the line's width.
-    EXPECT_NEAR(distance(spline.to, curve.to), arrow_mm, 0.02);
-    for (const double t : {0.25, 0.5, 0.75, 1.0}) {
-      EXPECT_LT(distance_to_curve(curve, curve_point(spline, t)), 0.005) << "at " << t;
+    if (width_mm == 0 && height_mm == 0) {
+      ASSERT_EQ(pos.size(), 10u);
     }
+    ASSERT_GE(pos.size(), 10u);
+    ASSERT_EQ((pos.size() - 4) % 6, 0u);
+    EXPECT_LT(distance(frame(pos[0], pos[1]), curve.to), rounding_mm);
+    EXPECT_LT(distance(frame(pos[2], pos[3]), curve.from), rounding_mm);
+    for (std::size_t at = 2; at + 8 <= pos.size(); at += 6) {
+      SCOPED_TRACE("piece from " + std::to_string(at));
+      const layout_curve spline = {frame(pos[at], pos[at + 1]), frame(pos[at + 2], pos[at + 3]),
+                                   frame(pos[at + 4], pos[at + 5]),
+                                   frame(pos[at + 6], pos[at + 7])};
+      for (const double t : {0.25, 0.5, 0.75, 1.0}) {
+        EXPECT_LT(distance_to_curve(curve, curve_point(spline, t)), 0.005) << "at " << t;
+      }
+    }
+    // The arrowhead meets the line within a twentieth of the line's width.
+    const layout_point last = frame(pos[pos.size() - 2], pos.back());
+    EXPECT_NEAR(distance(last, curve.to), arrow_mm, 0.02);
     if (i == 0) continue;
     const std::vector<double> lp = numbers_of(attribute(graph.edges[i], "lp"));
     ASSERT_EQ(lp.size(), 2u);
@@ -424,6 +437,11 @@ TEST(DotWriter, CarriesTheLayout) {
   GeometryTest(12, 10);
   // Laid out row by row, on the circle.
   GeometryTest(300, 3);
+  // Of a size asked: pieces, some of them halved (where an S-bend's controls
+  // stray beyond its ends).
+  GeometryTest(9, 3, 80);
+  GeometryTest(9, 4, 0, 100);
+  GeometryTest(12, 2, 0, 60);
 }
 
 // A DOT graph is complete as it is: --standalone changes nothing.
