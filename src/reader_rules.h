@@ -34,15 +34,19 @@
 #include "layout_data.h"
 
 // Rule 6, on two labels' boxes (their text label_clearance_mm inside):
-// whether they read as one.
+// whether they read as one. Graphviz and SVG set the text in PostScript
+// points (1/72 inch), a little larger than TeX's: the rule takes the em and
+// the lines' heights at that size, so that it holds in every format.
 inline bool labels_read_as_one(const layout_box& p, const layout_box& q) {
-  constexpr double one_line_apart_mm = 1.5 * label_em_mm;
-  constexpr double labels_apart_mm = 0.5 * label_em_mm;
+  constexpr double big_point = 72.27 / 72;
+  constexpr double one_line_apart_mm = 1.5 * big_point * label_em_mm;
+  constexpr double labels_apart_mm = 0.5 * big_point * label_em_mm;
+  const double p_height = big_point * (p.half_height - label_clearance_mm);
+  const double q_height = big_point * (q.half_height - label_clearance_mm);
   const double across =
       std::fabs(p.centre.x - q.centre.x) - p.half_width - q.half_width + 2 * label_clearance_mm;
-  const double up =
-      std::fabs(p.centre.y - q.centre.y) - p.half_height - q.half_height + 2 * label_clearance_mm;
-  const double shorter = std::min(p.half_height, q.half_height) - label_clearance_mm;
+  const double up = std::fabs(p.centre.y - q.centre.y) - p_height - q_height;
+  const double shorter = std::min(p_height, q_height);
   if (-up >= shorter) return across < one_line_apart_mm;  // on one text line
   const double x = std::max(across, 0.0);
   const double y = std::max(up, 0.0);

@@ -112,4 +112,35 @@ TEST(ReaderRules, LinesRunAsOneTheSameWithKnownBounds) {
   EXPECT_GT(apart, 20);
 }
 
+// Rule 6 on two one-digit labels' boxes: on one text line (overlapping by
+// half a line or more) they read as one closer than 1.5 em, anywhere closer
+// than 0.5 em. Graphviz sets 8 pt in PostScript points, a 72.27th larger
+// than TeX's: a line that overlaps by half its height only at that size is
+// one line too, since Graphviz draws it so.
+TEST(ReaderRules, LabelsReadAsOneOnOneLineOrClose) {
+  constexpr double em = label_em_mm;
+  constexpr double digit = 0.25 * em;  // half a digit's width
+  const layout_box left = {{0, 0}, digit + label_clearance_mm, label_half_height_mm};
+  struct place_case {
+    const char* what;
+    double gap_x, offset_y;  // between the texts, and of the centres, in em
+    bool as_one;
+  };
+  const place_case cases[] = {
+      {"side by side, 1.4 em apart", 1.4, 0, true},
+      {"side by side, 1.6 em apart", 1.6, 0, false},
+      {"half a line up, 1.2 em apart", 1.2, 0.499, true},
+      {"half a TeX line up, not half a PostScript one", 1.2, 0.5 * 72.27 / 72 - 0.0005, true},
+      {"more than half a line up, 1.2 em apart", 1.2, 0.51, false},
+      {"a line up, 0.4 em apart", 0, 1.4, true},
+      {"a line up, 0.6 em apart", 0, 1.6, false},
+  };
+  for (const place_case& c : cases) {
+    const layout_box right = {
+        {2 * digit + c.gap_x * em, c.offset_y * em}, left.half_width, left.half_height};
+    EXPECT_EQ(labels_read_as_one(left, right), c.as_one) << c.what;
+    EXPECT_EQ(labels_read_as_one(right, left), c.as_one) << c.what;
+  }
+}
+
 }  // namespace
