@@ -317,7 +317,7 @@ void try_slim_margins(layout_tries* t) {
 }
 
 // Two other styles, with work of their own, for few labels astray: with a height asked, the loops
-// atop and below the circle tilted, giving it their height (for up to a quarter astray, half where
+// turned toward lying level, giving the circle their height (for up to a quarter astray, half where
 // a reader's rules are sought, as on a slide); then reverse pairs bulging further apart and one-way
 // edges bent further in, for room at the crossings (for a handful). Returns whether that is done.
 bool try_other_styles(layout_tries* t) {

@@ -16,9 +16,9 @@
 // is placed by a search that keeps labels off nodes, lines and each other,
 // each nearer its own line than any other, and bends a curve anew where that
 // makes room; the unit is shrunk until the picture fits. Where labels stay
-// astray, two other styles are tried: the loops on top of the circle and at
-// its bottom tilted clockwise, as far as their neighbours leave room (where
-// a height is asked, so that the circle gets the height they took), and
+// astray, two other styles are tried: the loops turned toward lying level,
+// as far as their neighbours leave room (where a height is asked, so that
+// the circle gets the height they took), and
 // reverse pairs bent 25 degrees apart, one-way edges 25 degrees in. Larger
 // ones are laid out one row at a time, with each label at a fixed place
 // beside the middle of its curve, so time stays linear and memory flat in n.

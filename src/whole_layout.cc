@@ -45,27 +45,31 @@ void judge_labels(search_state* state) {
   layout->labels_clear = astray == 0;
 }
 
-// How far the loop of state v tilts clockwise, up to `most` degrees: as far
-// as leaves its nearer leg (20 degrees off its axis) the ends' 15 degrees
-// from the direction of every other state, where its edges to them leave;
-// but never less than the usual 45 (or `most`, if smaller). A loop on top
-// of a few states so lies nearly flat and gives the circle its height; on
-// a crowded circle it keeps clear of its neighbour.
+// The turn of state v's loop in the tilted style, in degrees (counter-clockwise
+// positive): toward lying level, on its side of the circle (those on top of
+// it and at its bottom clockwise, state 0's away from the start arrow), up
+// to `most`, and as far as leaves its nearer leg (20 degrees off its axis)
+// the ends' 15 degrees from the direction of every other state, where its
+// edges to them leave. The loops so give the circle the height they took.
 double loop_tilt_at(const search_state& state, std::int32_t v, double most) {
-  constexpr double usual_tilt = 45;
   constexpr double clear_of_states = 20 + 15;
+  constexpr double degrees = 180 / std::numbers::pi;
   const layout_point centre = state.node_centres[static_cast<std::size_t>(v)];
   const layout_point out = outward_of(*state.layout, centre);
-  double nearest = 360;  // clockwise from the loop's outward direction
+  const bool clockwise = std::fabs(out.y) > 0.985 || out.x * out.y > 0;
+  const double sense = clockwise ? -1 : 1;
+  // The turn that lays it level, that way.
+  double level = std::atan2(std::fabs(out.y), std::fabs(out.x)) * degrees;
+  if (std::fabs(out.y) > 0.985 && out.x * out.y < 0) level = 180 - level;
+  double room = 360;
   for (std::size_t u = 0; u < state.node_centres.size(); ++u) {
     if (u == static_cast<std::size_t>(v)) continue;
     const layout_point d = minus(state.node_centres[u], centre);
-    double clockwise =
-        std::atan2(-cross(out, d), out.x * d.x + out.y * d.y) * 180 / std::numbers::pi;
-    if (clockwise < 0) clockwise += 360;
-    nearest = std::min(nearest, clockwise);
+    double turn = sense * std::atan2(cross(out, d), out.x * d.x + out.y * d.y) * degrees;
+    if (turn < 0) turn += 360;
+    room = std::min(room, turn);
   }
-  return std::max(std::min(most, usual_tilt), std::min(most, nearest - clear_of_states));
+  return sense * std::max(0.0, std::min({most, level, room - clear_of_states}));
 }
 
 bool same_bits(double a, double b) {
@@ -225,12 +229,8 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
     } else if (drawn.reverse) {
       drawn.turn = options.pair_turn;
     }
-    if (drawn.loop && options.loop_tilt != 0 &&
-        std::fabs(
-            outward_of(*layout, state.node_centres[static_cast<std::size_t>(edge.source)]).y) >
-            0.985) {
-      // Clockwise: state 0's away from the start arrow.
-      drawn.turn = -loop_tilt_at(state, edge.source, options.loop_tilt);
+    if (drawn.loop && options.loop_tilt != 0) {
+      drawn.turn = loop_tilt_at(state, edge.source, options.loop_tilt);
     }
     drawn.first_turn = drawn.turn;
     drawn.line = sample_curve(edge.curve, curve_segments);

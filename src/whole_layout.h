@@ -22,8 +22,8 @@ struct whole_options {
   long cell_cost = 0;
   // The bends of the drawing's style (see picture_layout.h), in degrees:
   // of a reverse pair's edges, of a one-way edge, and at most of the loops
-  // on top of the circle and at its bottom off the vertical (clockwise;
-  // each as far as its neighbours leave room, whole_layout.cc).
+  // turned toward lying level (each as far as its neighbours leave room,
+  // whole_layout.cc; none where 0).
   double pair_turn = 15;
   double one_way_turn = 15;
   double loop_tilt = 0;

@@ -141,8 +141,8 @@ void EdgesFollowTheRowsTest(const laid_out& picture) {
 }
 
 // Loops may be turned to make room, but still point away from the circle.
-// With a height asked, those on top of it and at its bottom may lie along
-// it, giving the circle their height, but never turn into it.
+// With a height asked they may lie level, giving the circle their height,
+// but never turn into it.
 void LoopsPointOutwardTest(const picture_layout& layout, bool height_asked = false) {
   for (const layout_edge& edge : layout.edges) {
     if (edge.source != edge.target) continue;
@@ -151,9 +151,7 @@ void LoopsPointOutwardTest(const picture_layout& layout, bool height_asked = fal
     const double bisector = std::atan2(
         std::sin(angle_of(centre, edge.curve.from)) + std::sin(angle_of(centre, edge.curve.to)),
         std::cos(angle_of(centre, edge.curve.from)) + std::cos(angle_of(centre, edge.curve.to)));
-    const bool top_or_bottom = std::fabs(std::sin(outward)) > 0.985;
-    EXPECT_LE(std::fabs(turn_degrees(outward, bisector)),
-              height_asked && top_or_bottom ? 90.0 + 1e-9 : 45.0)
+    EXPECT_LE(std::fabs(turn_degrees(outward, bisector)), height_asked ? 90.0 + 1e-9 : 45.0)
         << "loop " << edge.source;
   }
 }
