@@ -55,6 +55,12 @@ struct picture_layout : drawing_frame {
   // them.
   std::int32_t labels_astray = 0;
   bool hard_rules_hold = true;
+  std::int32_t labels_on_others = 0;  // on a node or another label: none where hard rules hold
+  // How many whole layouts the search had laid out with this one, and whether
+  // it grew the picture at once, its labels too crowded for a smaller room
+  // or slimmer margins to set apart (picture_layout.cc).
+  std::int32_t layouts_tried = 0;
+  bool grown_at_once = false;
   // Of placed pictures: the pairs that break a reader's rules
   // (reader_rules.h).
   reader_judgement reader;

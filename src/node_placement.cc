@@ -101,3 +101,10 @@ double least_unit(const picture_layout& layout) {
   place_nodes(0, &probe);
   return probe.unit;
 }
+
+double neighbours_chord(const picture_layout& layout) {
+  picture_layout probe = layout;
+  place_nodes(1, &probe);
+  return std::hypot(node_centre(probe, 1).x - node_centre(probe, 0).x,
+                    node_centre(probe, 1).y - node_centre(probe, 0).y);
+}

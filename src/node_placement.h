@@ -21,4 +21,8 @@ double least_unit(const picture_layout& layout);
 // REQUIRES: layout's coset size, radii and accepting states set.
 void place_nodes(double unit, picture_layout* layout);
 
+// The distance of states 0 and 1 at unit 1.
+// REQUIRES: as place_nodes, and n > 1.
+double neighbours_chord(const picture_layout& layout);
+
 #endif  // MODDFA_NODE_PLACEMENT_H_

@@ -44,6 +44,10 @@ constexpr long style_work = repair_work;
 constexpr long work_per_line_judged = 20000;
 // The work the tries share that only seek a reader's rules (twice with a height asked).
 constexpr long reader_seeking_work = repair_work;
+// Where more labels than this, and over a third, lie on states or each other at the largest room
+// that fits the size asked, no smaller room or slimmer margin sets them apart (in the pictures
+// benchmarked they set 21 at most): the picture grows from that room.
+constexpr std::size_t hopeless_on_others = 50;
 
 // The largest unit a picture of n states is drawn at, to make it readable:
 // more where a size is asked, which dense pictures need.
@@ -104,6 +108,8 @@ struct layout_tries {
   // no try has kept them clear; only then can a reader's rules all hold,
   // and the tries seek them.
   bool spread = true, spread_retried = false;
+  bool grow_at_once = false;  // hopeless_on_others
+  std::int32_t tries = 0;     // whole layouts laid out
   bool seek_reader_rules = true;
   long seeking_work = reader_seeking_work;
   last_whole_layout last;  // the try before, given again where it is asked again
@@ -169,6 +175,8 @@ long lay_out(layout_tries* t, whole_options how) {
   for (int pass = parting ? 0 : 1; pass < 2; ++pass) {
     how.part_lines = pass == 0;
     const whole_work whole = lay_out_whole_unless_known(*t->automaton, how, &t->last, &t->layout);
+    t->layout.layouts_tried = ++t->tries;
+    t->layout.grown_at_once = t->grow_at_once;
     // Where parting bent no line, the try as drawn is this one again: counted (so that no
     // later try's share changes), not laid out again.
     work += (how.part_lines && !whole.lines_parted ? 2 : 1) * whole.work;
@@ -220,14 +228,6 @@ void fitted_attempt(layout_tries* t, double unit, const whole_options& how) {
         t->smallest,
         std::min(unit, unit_for(t->layout, size_of(t->layout), t->aim_width, t->height)) - 0.005);
   }
-}
-
-// The distance of states 0 and 1 at unit 1.
-double neighbours_chord(const picture_layout& layout) {
-  picture_layout probe = layout;
-  place_nodes(1, &probe);
-  return std::hypot(node_centre(probe, 1).x - node_centre(probe, 0).x,
-                    node_centre(probe, 1).y - node_centre(probe, 0).y);
 }
 
 // One to three states: the neighbours' chord holds the nodes and the widest label.
@@ -300,7 +300,9 @@ void widen_dense(layout_tries* t) {
 void try_size_asked(layout_tries* t) {
   attempt(t, t->ceiling, t->options);
   share_what_is_left(t);
-  if (!fits(t->layout, t->width, t->height) && t->ceiling > t->smallest) {
+  const std::size_t on_others = static_cast<std::size_t>(t->layout.labels_on_others);
+  t->grow_at_once = on_others > hopeless_on_others && 3 * on_others > t->layout.edges.size();
+  if (!t->grow_at_once && !fits(t->layout, t->width, t->height) && t->ceiling > t->smallest) {
     fitted_attempt(
         t,
         std::max(t->smallest, unit_for(t->layout, size_of(t->layout), t->width, t->height) - 0.005),
@@ -308,12 +310,12 @@ void try_size_asked(layout_tries* t) {
   }
 }
 
-// Slimmer margins leave more places; repairs start however many labels lack one.
+// Slimmer margins leave more places, repairs start however many lack one; growing at once too.
 void try_slim_margins(layout_tries* t) {
   t->options.margins = slim_margins;
   t->options.repair_always = true;
   t->options.repair_budget = repair_work;
-  fitted_attempt(t, t->best.unit, t->options);
+  if (!t->grow_at_once) fitted_attempt(t, t->best.unit, t->options);
 }
 
 // Two other styles, with work of their own, for few labels astray: with a height asked, the loops

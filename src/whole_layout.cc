@@ -22,13 +22,13 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Judges the labels where they were put: how many break a rule (off the
 // nodes, the lines and the other labels, nearer their own line, their line
-// clear of other nodes and the start arrow), and whether any lies on a node
-// or another label.
+// clear of other nodes and the start arrow), and how many lie on a node or
+// another label.
 void judge_labels(search_state* state) {
   picture_layout* layout = state->layout;
   const std::size_t labels = layout->edges.size();
   std::int32_t astray = 0;
-  bool hard = true;
+  std::int32_t on_others = 0;
   for (std::size_t i = 0; i < labels; ++i) {
     const layout_box& box = layout->edges[i].label_box;
     bool on_label = false;
@@ -37,11 +37,12 @@ void judge_labels(search_state* state) {
         on_label = true;
     }
     const bool on_node = !off_nodes(state, box);
-    if (on_label || on_node) hard = false;
+    if (on_label || on_node) ++on_others;
     if (on_label || on_node || !box_is_free(state, i, box) || !line_is_clear(state, i)) ++astray;
   }
   layout->labels_astray = astray;
-  layout->hard_rules_hold = hard;
+  layout->labels_on_others = on_others;
+  layout->hard_rules_hold = on_others == 0;
   layout->labels_clear = astray == 0;
 }
 

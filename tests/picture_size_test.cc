@@ -122,6 +122,60 @@ TEST(PictureSize, FitsWhatIsAsked) {
   }
 }
 
+// Where the largest room that fits the size asked leaves so many labels on
+// states and each other that no smaller room or slimmer margin sets them
+// apart, the picture grows from that room at once, skipping those tries;
+// where slimmer margins or a smaller room can, they are still tried.
+TEST(PictureSize, HopelessPicturesGrowAtOnce) {
+  static const std::string ascii = printable_ascii();
+  struct grow_case {
+    int n;
+    int base;
+    double width_mm;
+    double height_mm;
+    double font_size_pt;
+    // Where it grows at once: the try at the largest room that fits and
+    // the growing alone, at most so many (the full search takes 5, 6, 5, 5).
+    int most_tries;
+    bool fits;  // where not: the tries kept its labels apart within the box
+  };
+  const grow_case cases[] = {
+      {16, 16, 80, 0, 0, 3, false},   // 92 of 256 labels on others at the largest room
+      {17, 15, 80, 0, 0, 3, false},   // 109 of 255
+      {16, 16, 0, 60, 0, 4, false},   // 113 of 256
+      {16, 16, 80, 0, 24, 4, false},  // the same at 8 pt
+      {8, 8, 0, 60, 0, 0, true},      // slimmer margins set its 3 apart
+      {4, 43, 80, 0, 24, 0, false},   // 6 of 16 on others: too few to give up
+      {17, 14, 80, 0, 0, 0, false},   // 76 of 238 on others: under a third
+      {24, 9, 0, 60, 0, 0, false},    // slimmer margins set its 21 apart
+  };
+  for (const grow_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.base) + " at " +
+                 std::to_string(c.width_mm) + " x " + std::to_string(c.height_mm));
+    run_parameters params =
+        c.base > 16 ? parameters(c.n, c.base, ascii.substr(1, c.base)) : parameters(c.n, c.base);
+    params.width_mm = c.width_mm;
+    params.height_mm = c.height_mm;
+    params.font_size_pt = c.font_size_pt;
+    residue_automaton automaton;
+    const picture_layout layout = layout_of(params, &automaton);
+    EXPECT_TRUE(layout.hard_rules_hold);
+    EXPECT_EQ(layout.grown_at_once, c.most_tries > 0);
+    if (c.most_tries > 0) {
+      EXPECT_LE(layout.layouts_tried, c.most_tries);
+    }
+    if (c.fits) {
+      const double scale = c.font_size_pt > 0 ? c.font_size_pt / 8 : 1;
+      if (c.width_mm > 0) {
+        EXPECT_LE(scale * width_of(layout), c.width_mm + 1e-9);
+      }
+      if (c.height_mm > 0) {
+        EXPECT_LE(scale * height_of(layout), c.height_mm + 1e-9);
+      }
+    }
+  }
+}
+
 // A series of pictures at the default size keeps one scale: from 3 to 8
 // states, in base 2 and in base 3, neighbouring states stand as far apart
 // within 1.3 times, and 4 states are at most 70 mm wide.
