@@ -213,6 +213,11 @@ layout_point outward_of(const picture_layout& layout, layout_point centre);
 // Redraws edge i with its current turn.
 void redraw(search_state* state, std::size_t i);
 
+// State 0's border radius, by which the checks against the nodes reach.
+inline double largest_node_radius(const search_state& state) {
+  return state.node_radii.empty() ? 0 : state.node_radii[0];
+}
+
 // Whether edge i's line keeps off the nodes it does not join and off the
 // start arrow.
 bool line_is_clear(search_state* state, std::size_t i);
