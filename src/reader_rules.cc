@@ -116,7 +116,8 @@ struct grid_piece {
 // gentle curves stray from such chords by a hundredth of a millimetre) and
 // walked in quarter steps along them.
 std::vector<std::uint64_t> double_lines(const picture_layout& layout,
-                                        const std::vector<layout_point>& centres) {
+                                        const std::vector<layout_point>& centres,
+                                        bool pass_lone_cells) {
   const sampled_lines held = sample_lines(layout, piece_mm);
   const std::size_t count = held.first.size() - 1;
   // The rules hold on the picture drawn, this layout magnified.
@@ -240,6 +241,13 @@ std::vector<std::uint64_t> double_lines(const picture_layout& layout,
         const layout_point at = lerp(from, to, static_cast<double>(w) / walk_steps);
         const std::size_t c = row_of(at.y) * columns + column_of(at.x);
         if (cell_first[c] == cell_first[c + 1]) continue;
+        // A cell lists its pieces by line: where its first and its last are
+        // of this line, no other line comes near the sample (every piece
+        // that does lists it in the sample's cell).
+        if (pass_lone_cells && in_cells[cell_first[c]].line == i &&
+            in_cells[cell_first[c + 1] - 1].line == i) {
+          continue;
+        }
         bool near_state = false;
         for (std::uint32_t k = states_first[c]; k < states_first[c + 1]; ++k) {
           const std::uint32_t v = states_in_cells[k];
@@ -431,11 +439,12 @@ bool lines_run_as_one(const bounded_line& a, const bounded_line& b, const state_
          runs_beside(b.points, b_runs, a.points, a_runs, zones, beside_mm, longest_mm);
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> lines_as_one(const picture_layout& layout) {
+std::vector<std::pair<std::size_t, std::size_t>> lines_as_one(const picture_layout& layout,
+                                                              bool pass_lone_cells) {
   std::vector<layout_point> centres(static_cast<std::size_t>(layout.coset_size));
   layout_node_centres(layout, 0, layout.coset_size, centres.data());
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  for (const std::uint64_t pair : double_lines(layout, centres)) {
+  for (const std::uint64_t pair : double_lines(layout, centres, pass_lone_cells)) {
     pairs.emplace_back(static_cast<std::size_t>(pair >> 32),
                        static_cast<std::size_t>(pair & 0xffffffffU));
   }
@@ -449,6 +458,6 @@ reader_judgement judge_reader_rules(const picture_layout& layout) {
   layout_node_centres(layout, 0, layout.coset_size, centres.data());
   judgement.labels_as_one = labels_as_one(layout.edges);
   judgement.ends_together = ends_together(layout, centres);
-  judgement.double_lines = static_cast<std::int32_t>(double_lines(layout, centres).size());
+  judgement.double_lines = static_cast<std::int32_t>(double_lines(layout, centres, true).size());
   return judgement;
 }

@@ -121,9 +121,12 @@ bool lines_run_as_one(const bounded_line& a, const bounded_line& b, const state_
 reader_judgement judge_reader_rules(const picture_layout& layout);
 
 // Rule 8 alone: the pairs of lines (as indices of layout.edges, the start
-// arrow after them) that run as one, first below second.
+// arrow after them) that run as one, first below second. The walk along a
+// line passes over the grid cells that hold only that line's pieces
+// (always, but to show that this changes nothing).
 // REQUIRES: layout's nodes placed and edges drawn
-std::vector<std::pair<std::size_t, std::size_t>> lines_as_one(const picture_layout& layout);
+std::vector<std::pair<std::size_t, std::size_t>> lines_as_one(const picture_layout& layout,
+                                                              bool pass_lone_cells = true);
 
 // Rule 6 alone: the pairs of labels that read as one.
 std::int32_t labels_as_one(const std::vector<layout_edge>& edges);

@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "label_search.h"
+#include "picture_layout.h"
+#include "residue_automaton.h"
 
 namespace {
 
@@ -141,6 +144,29 @@ TEST(ReaderRules, LabelsReadAsOneOnOneLineOrClose) {
     EXPECT_EQ(labels_read_as_one(left, right), c.as_one) << c.what;
     EXPECT_EQ(labels_read_as_one(right, left), c.as_one) << c.what;
   }
+}
+
+// The judgement's walk along a line passes over the cells that hold only
+// that line's pieces: on whole pictures, with lines that do run as one,
+// this must find the same pairs as looking at every cell.
+TEST(ReaderRules, LinesAsOneTheSameWhenLoneCellsArePassedOver) {
+  const struct {
+    std::int32_t n;
+    std::int32_t base;
+  } pictures[] = {{7, 2}, {6, 3}, {32, 2}, {8, 8}, {128, 2}};
+  std::size_t pairs = 0;
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE("n = " + std::to_string(picture.n) + ", b = " + std::to_string(picture.base));
+    run_parameters params;
+    params.coset_size = picture.n;
+    params.base = picture.base;
+    const residue_automaton automaton = make_residue_automaton(params);
+    const picture_layout layout = make_picture_layout(params, automaton);
+    const auto passing = lines_as_one(layout, true);
+    EXPECT_EQ(passing, lines_as_one(layout, false));
+    pairs += passing.size();
+  }
+  EXPECT_GT(pairs, 100);
 }
 
 }  // namespace
