@@ -105,7 +105,7 @@ place_check other_lines_check(search_state* state, std::size_t i, const layout_b
                 if (e == i || e == blocker) continue;
                 const layout_point a = segment.a;
                 const layout_point b = segment.b;
-                if (segment_near_box(a, b, grown, 0) && segment_meets_box(a, b, grown)) {
+                if (bounds_meet_box(segment, grown) && segment_meets_box(a, b, grown)) {
                   if (blocker != SIZE_MAX) {
                     second_blocker = true;  // no single bend frees the place
                     return;
@@ -148,7 +148,7 @@ double crowding(search_state* state, std::size_t i, const layout_box& box) {
             [&](const std::vector<grid_segment>& cell) {
               state->work += static_cast<long>(cell.size()) + state->cell_cost;
               for (const grid_segment& segment : cell) {
-                if (segment.edge == i || !segment_near_box(segment.a, segment.b, grown, 0)) {
+                if (segment.edge == i || !bounds_meet_box(segment, grown)) {
                   continue;
                 }
                 nearest2 = std::min(nearest2, segment_box_distance2(segment.a, segment.b, box));

@@ -114,7 +114,18 @@ struct grid_segment {
   layout_point a;
   layout_point b;
   std::uint32_t edge = 0;
+  // Its bounds, for the first test of whether it comes near a box.
+  layout_point low;
+  layout_point high;
 };
+
+// Whether the segment's bounds meet the box: segment_near_box(a, b, box, 0).
+inline bool bounds_meet_box(const grid_segment& segment, const layout_box& box) {
+  return segment.high.x >= box.centre.x - box.half_width - 0.0 &&
+         segment.low.x <= box.centre.x + box.half_width + 0.0 &&
+         segment.high.y >= box.centre.y - box.half_height - 0.0 &&
+         segment.low.y <= box.centre.y + box.half_height + 0.0;
+}
 
 struct near_miss {
   candidate place;

@@ -64,14 +64,15 @@ void grid_line(search_state* state, std::size_t i, bool remove) {
   for (std::size_t s = 1; s < points.size(); ++s) {
     const layout_point a = points[s - 1];
     const layout_point b = points[s];
-    for_cells(state->segments, {std::min(a.x, b.x), std::min(a.y, b.y)},
-              {std::max(a.x, b.x), std::max(a.y, b.y)}, [&](std::vector<grid_segment>& cell) {
-                if (remove) {
-                  std::erase_if(cell, [&](const grid_segment& g) { return g.edge == edge; });
-                } else {
-                  cell.push_back({a, b, edge});
-                }
-              });
+    const layout_point low = {std::min(a.x, b.x), std::min(a.y, b.y)};
+    const layout_point high = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    for_cells(state->segments, low, high, [&](std::vector<grid_segment>& cell) {
+      if (remove) {
+        std::erase_if(cell, [&](const grid_segment& g) { return g.edge == edge; });
+      } else {
+        cell.push_back({a, b, edge, low, high});
+      }
+    });
   }
 }
 

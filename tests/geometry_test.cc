@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "label_search.h"
 
 namespace {
 
@@ -150,6 +153,48 @@ TEST(GeometryTest, BoxesNearACurveKeptApartAsByLookingAtAll) {
   }
   EXPECT_GT(kept_apart, 10);
   EXPECT_GT(in_the_way, 10);
+}
+
+// The grid keeps each segment's bounds, and the label search's first test
+// of a segment against a box reads them: it must pass exactly the segments
+// that segment_near_box passes, touching the box's edges included.
+TEST(GeometryTest, GriddedBoundsMeetABoxAsTheSegmentComesNearIt) {
+  const layout_box box = {{0.1, -0.3}, 0.7, 0.45};
+  const double left = 0.1 - 0.7;
+  const double right = 0.1 + 0.7;
+  const double bottom = -0.3 - 0.45;
+  const double top = -0.3 + 0.45;
+  const struct {
+    layout_point a;
+    layout_point b;
+  } segments[] = {
+      {{-2, 0}, {2, 0}},                                        // across
+      {{left, -1}, {left - 1, 1}},                              // its right end on the left edge
+      {{std::nextafter(left, -1.0), -1}, {-3, 1}},              // just short of it
+      {{right, 2}, {right + 1, 0}},                             // on the right edge, above
+      {{0, top}, {0.5, top + 1}},                               // from the top edge
+      {{0, std::nextafter(top, 1.0)}, {0.5, 3}},                // just above it
+      {{-1, bottom - 0.5}, {1, std::nextafter(bottom, -1.0)}},  // just below
+      {{-5, -5}, {5, 5}},                                       // its bounds hold the box
+      {{3, 3}, {4, 4}},                                         // far
+  };
+  int near = 0;
+  for (const auto& s : segments) {
+    for (const bool reversed : {false, true}) {
+      const layout_point a = reversed ? s.b : s.a;
+      const layout_point b = reversed ? s.a : s.b;
+      const grid_segment gridded = {a,
+                                    b,
+                                    0,
+                                    {std::min(a.x, b.x), std::min(a.y, b.y)},
+                                    {std::max(a.x, b.x), std::max(a.y, b.y)}};
+      const bool expected = segment_near_box(a, b, box, 0);
+      EXPECT_EQ(bounds_meet_box(gridded, box), expected) << a.x << "," << a.y << " " << b.x;
+      near += expected ? 1 : 0;
+    }
+  }
+  // Both answers occur.
+  EXPECT_EQ(near, 10);
 }
 
 }  // namespace
