@@ -152,8 +152,10 @@ TEST(PictureSize, HopelessPicturesGrowAtOnce) {
   for (const grow_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.base) + " at " +
                  std::to_string(c.width_mm) + " x " + std::to_string(c.height_mm));
-    run_parameters params =
-        c.base > 16 ? parameters(c.n, c.base, ascii.substr(1, c.base)) : parameters(c.n, c.base);
+    // A view into the kept alphabet: the parameters hold no copy of it.
+    run_parameters params = c.base > 16
+                                ? parameters(c.n, c.base, std::string_view(ascii).substr(1, c.base))
+                                : parameters(c.n, c.base);
     params.width_mm = c.width_mm;
     params.height_mm = c.height_mm;
     params.font_size_pt = c.font_size_pt;
