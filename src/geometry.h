@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -33,6 +34,22 @@ struct layout_box {
   double half_width = 0;
   double half_height = 0;
 };
+
+// The least axis-parallel box around all that was put in it; it starts
+// empty, the wrong way round, so that the first thing put in sets it.
+struct layout_bounds {
+  layout_point low = {std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::infinity()};
+  layout_point high = {-std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()};
+};
+
+// Grows *b to hold the box reaching rx and ry either side of p.
+inline void include_box(layout_bounds* b, layout_point p, double rx, double ry) {
+  b->low = {std::min(b->low.x, p.x - rx), std::min(b->low.y, p.y - ry)};
+  b->high = {std::max(b->high.x, p.x + rx), std::max(b->high.y, p.y + ry)};
+}
+inline void include_point(layout_bounds* b, layout_point p) { include_box(b, p, 0, 0); }
 
 // A point as a pair of lanes, so that x and y are computed together where
 // it runs for every edge of the largest pictures: their rows and the SVG

@@ -14,18 +14,14 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-// Includes the curve's ends and extremes in the box from *low to *high.
-void include_curve(const layout_curve& c, layout_point* low, layout_point* high) {
-  const auto include = [&](layout_point p) {
-    *low = {std::min(low->x, p.x), std::min(low->y, p.y)};
-    *high = {std::max(high->x, p.x), std::max(high->y, p.y)};
-  };
-  include(c.from);
-  include(c.to);
+// Includes the curve's ends and extremes in *bounds.
+void include_curve(const layout_curve& c, layout_bounds* bounds) {
+  include_point(bounds, c.from);
+  include_point(bounds, c.to);
   for (const bool vertical : {false, true}) {
     double extremes[2];
     const int count = bezier_extremes(c, vertical, extremes);
-    for (int e = 0; e < count; ++e) include(bezier_point(c, extremes[e]));
+    for (int e = 0; e < count; ++e) include_point(bounds, bezier_point(c, extremes[e]));
   }
 }
 
@@ -34,17 +30,12 @@ void include_curve(const layout_curve& c, layout_point* low, layout_point* high)
 // Labels wider than wrap_mm (if nonzero) count with their wrapped size.
 layout_point row_box_size(const residue_automaton& automaton, const picture_layout& layout,
                           double wrap_mm) {
-  layout_point low = {infinity, infinity};
-  layout_point high = {-infinity, -infinity};
-  const auto include = [&](layout_point p, double rx, double ry) {
-    low = {std::min(low.x, p.x - rx), std::min(low.y, p.y - ry)};
-    high = {std::max(high.x, p.x + rx), std::max(high.y, p.y + ry)};
-  };
+  layout_bounds bounds;
   for (std::int32_t v = 0; v < layout.coset_size; ++v) {
     const double r = border_radius(layout, v);
-    include(node_centre(layout, v), r, r);
+    include_box(&bounds, node_centre(layout, v), r, r);
   }
-  include(layout.start_from, 0, 0);
+  include_point(&bounds, layout.start_from);
   transition_row row;
   layout_row edges;
   for (std::int32_t k = 0; k < layout.coset_size; ++k) {
@@ -52,7 +43,7 @@ layout_point row_box_size(const residue_automaton& automaton, const picture_layo
     layout_transition_row(layout, k, row, &edges);
     for (std::int32_t i = 0; i < edges.count; ++i) {
       const layout_edge& edge = edges.edges[i];
-      include_curve(edge.curve, &low, &high);
+      include_curve(edge.curve, &bounds);
       layout_box box = edge.label_box;
       if (wrap_mm > 0 && 2 * (box.half_width - label_clearance_mm) > wrap_mm) {
         std::vector<std::uint32_t> breaks;
@@ -67,22 +58,19 @@ layout_point row_box_size(const residue_automaton& automaton, const picture_layo
         box.half_width = half_width;
         box.half_height = half_height;
       }
-      include(box.centre, box.half_width, box.half_height);
+      include_box(&bounds, box.centre, box.half_width, box.half_height);
     }
   }
-  return {high.x - low.x, high.y - low.y};
+  return minus(bounds.high, bounds.low);
 }
 
 // The spans of the node centres, per unit.
 layout_point node_span_per_unit(const picture_layout& layout) {
-  layout_point low = {infinity, infinity};
-  layout_point high = {-infinity, -infinity};
-  for (std::int32_t v = 0; v < layout.coset_size; ++v) {
-    const layout_point c = node_centre(layout, v);
-    low = {std::min(low.x, c.x), std::min(low.y, c.y)};
-    high = {std::max(high.x, c.x), std::max(high.y, c.y)};
-  }
-  return {(high.x - low.x) / layout.unit, (high.y - low.y) / layout.unit};
+  layout_bounds bounds;
+  for (std::int32_t v = 0; v < layout.coset_size; ++v)
+    include_point(&bounds, node_centre(layout, v));
+  const layout_point span = minus(bounds.high, bounds.low);
+  return {span.x / layout.unit, span.y / layout.unit};
 }
 
 // The unit that makes a picture of this size at layout.unit `width` by

@@ -9,8 +9,8 @@
 #include "layout_data.h"
 #include "residue_automaton.h"
 
-// Includes the curve's ends and extremes in the box from *low to *high.
-void include_curve(const layout_curve& c, layout_point* low, layout_point* high);
+// Includes the curve's ends and extremes in *bounds.
+void include_curve(const layout_curve& c, layout_bounds* bounds);
 
 // The size of the picture as its rows draw it, before any search: within
 // a few millimetres of the searched one. Labels wider than wrap_mm (if

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double infinity = std::numeric_limits<double>::infinity();
-
 // Judges the labels where they were put: how many break a rule (off the
 // nodes, the lines and the other labels, nearer their own line, their line
 // clear of other nodes and the start arrow), and how many lie on a node or
@@ -128,23 +126,23 @@ void make_grids(layout_point low, layout_point high, search_state* state) {
   }
 }
 
+// The box around the states, where every frame of the drawing starts.
+layout_bounds node_bounds(const search_state& state) {
+  layout_bounds bounds;
+  for (std::size_t v = 0; v < state.node_centres.size(); ++v) {
+    const double r = state.node_radii[v];
+    include_box(&bounds, state.node_centres[v], r, r);
+  }
+  return bounds;
+}
+
 // Puts the layout's box around everything drawn.
 void bound_drawing(const search_state& state) {
   picture_layout* layout = state.layout;
-  const std::int32_t n = layout->coset_size;
-  layout_point low = {infinity, infinity};
-  layout_point high = {-infinity, -infinity};
-  const auto include = [&](layout_point p, double rx, double ry) {
-    low = {std::min(low.x, p.x - rx), std::min(low.y, p.y - ry)};
-    high = {std::max(high.x, p.x + rx), std::max(high.y, p.y + ry)};
-  };
-  for (std::int32_t v = 0; v < n; ++v) {
-    const double r = state.node_radii[static_cast<std::size_t>(v)];
-    include(state.node_centres[static_cast<std::size_t>(v)], r, r);
-  }
+  layout_bounds bounds = node_bounds(state);
   for (const search_edge& drawn : state.edges) {
-    include(drawn.line.low, 0, 0);
-    include(drawn.line.high, 0, 0);
+    include_point(&bounds, drawn.line.low);
+    include_point(&bounds, drawn.line.high);
   }
   for (const layout_edge& edge : layout->edges) {
     // Samples may fall short of a curve's extremes.
@@ -152,12 +150,13 @@ void bound_drawing(const search_state& state) {
     for (const bool vertical : {false, true}) {
       double extremes[2];
       const int count = bezier_extremes(c, vertical, extremes);
-      for (int e = 0; e < count; ++e) include(bezier_point(c, extremes[e]), 0, 0);
+      for (int e = 0; e < count; ++e) include_point(&bounds, bezier_point(c, extremes[e]));
     }
-    include(edge.label_box.centre, edge.label_box.half_width, edge.label_box.half_height);
+    include_box(&bounds, edge.label_box.centre, edge.label_box.half_width,
+                edge.label_box.half_height);
   }
-  layout->lower_left = low;
-  layout->upper_right = high;
+  layout->lower_left = bounds.low;
+  layout->upper_right = bounds.high;
 }
 
 }  // namespace
@@ -199,16 +198,7 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
     state.node_centres.push_back(node_centre(*layout, v));
     state.node_radii.push_back(border_radius(*layout, v));
   }
-  layout_point low = {infinity, infinity};
-  layout_point high = {-infinity, -infinity};
-  const auto include = [&](layout_point p, double rx, double ry) {
-    low = {std::min(low.x, p.x - rx), std::min(low.y, p.y - ry)};
-    high = {std::max(high.x, p.x + rx), std::max(high.y, p.y + ry)};
-  };
-  for (std::int32_t v = 0; v < n; ++v) {
-    const double r = state.node_radii[static_cast<std::size_t>(v)];
-    include(state.node_centres[static_cast<std::size_t>(v)], r, r);
-  }
+  layout_bounds bounds = node_bounds(state);
   for (const layout_edge& edge : layout->edges) {
     search_edge drawn;
     drawn.loop = edge.source == edge.target;
@@ -235,8 +225,8 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
     }
     drawn.first_turn = drawn.turn;
     drawn.line = sample_curve(edge.curve, curve_segments);
-    include(drawn.line.low, 0, 0);
-    include(drawn.line.high, 0, 0);
+    include_point(&bounds, drawn.line.low);
+    include_point(&bounds, drawn.line.high);
     state.edges.push_back(drawn);
   }
   // The rows drew every curve in the usual style, and wrapped labels at
@@ -253,13 +243,13 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
   search_edge start;
   start.line =
       sample_curve({layout->start_from, layout->start_from, layout->start_to, layout->start_to}, 1);
-  include(start.line.low, 0, 0);
-  include(start.line.high, 0, 0);
+  include_point(&bounds, start.line.low);
+  include_point(&bounds, start.line.high);
   state.edges.push_back(start);
   index_ends(&state);
   state.steer_ends = options.spread_ends;
   if (options.spread_ends) spread_ends(&state);
-  make_grids(low, high, &state);
+  make_grids(bounds.low, bounds.high, &state);
   bool parted = false;
   if (options.part_lines) {
     const std::vector<search_edge> drawn = state.edges;
@@ -292,18 +282,11 @@ void spread_ends_after(const whole_options& options, std::size_t lines_judged,
   state.steer_ends = false;
   state.ends_kept = false;
   const std::int32_t n = layout->coset_size;
-  layout_point low = {infinity, infinity};
-  layout_point high = {-infinity, -infinity};
-  const auto include = [&](layout_point p, double rx, double ry) {
-    low = {std::min(low.x, p.x - rx), std::min(low.y, p.y - ry)};
-    high = {std::max(high.x, p.x + rx), std::max(high.y, p.y + ry)};
-  };
   for (std::int32_t v = 0; v < n; ++v) {
     state.node_centres.push_back(node_centre(*layout, v));
     state.node_radii.push_back(border_radius(*layout, v));
-    const double r = state.node_radii.back();
-    include(state.node_centres.back(), r, r);
   }
+  layout_bounds bounds = node_bounds(state);
   for (std::size_t i = 0; i < layout->edges.size(); ++i) {
     const layout_edge& edge = layout->edges[i];
     search_edge drawn;
@@ -313,19 +296,19 @@ void spread_ends_after(const whole_options& options, std::size_t lines_judged,
     drawn.source_shift = layout->bends[i].source_shift;
     drawn.target_shift = layout->bends[i].target_shift;
     drawn.line = sample_curve(edge.curve, curve_segments);
-    include(drawn.line.low, 0, 0);
-    include(drawn.line.high, 0, 0);
+    include_point(&bounds, drawn.line.low);
+    include_point(&bounds, drawn.line.high);
     state.edges.push_back(drawn);
   }
   for (std::size_t i = 0; i < layout->edges.size(); ++i) set_reach(&state, i);
   search_edge start;
   start.line =
       sample_curve({layout->start_from, layout->start_from, layout->start_to, layout->start_to}, 1);
-  include(start.line.low, 0, 0);
-  include(start.line.high, 0, 0);
+  include_point(&bounds, start.line.low);
+  include_point(&bounds, start.line.high);
   state.edges.push_back(start);
   index_ends(&state);
-  make_grids(low, high, &state);
+  make_grids(bounds.low, bounds.high, &state);
   for (std::size_t i = 0; i < state.edges.size(); ++i) grid_line(&state, i, false);
   state.candidates.assign(layout->edges.size(), {});
   state.near_misses.assign(layout->edges.size(), {});
