@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -46,6 +47,30 @@ TEST(FixedPoint, Text) {
       {-123456789012.34, "-123456789012.34"},
   };
   for (const auto& [mm, text] : cases) EXPECT_EQ(hundredths_text(mm), text) << mm;
+}
+
+// Every last four digits, on either side of the lengths whose whole
+// millimetres take two digits, four and six, against the text built digit
+// by digit: the whole millimetres' inner zeros kept, the fraction's
+// trailing ones dropped.
+TEST(FixedPoint, EveryLastFourDigits) {
+  for (const std::int64_t first : {std::int64_t{0}, std::int64_t{990000}, std::int64_t{99990000},
+                                   std::int64_t{123456780000}}) {
+    for (std::int64_t hundredths = first; hundredths < first + 20000; ++hundredths) {
+      std::string expected = std::to_string(hundredths / 100);
+      const std::int64_t fraction = hundredths % 100;
+      if (fraction != 0) {
+        expected += '.';
+        expected += static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) expected += static_cast<char>('0' + fraction % 10);
+      }
+      const double mm = static_cast<double>(hundredths) / 100;
+      ASSERT_EQ(hundredths_text(mm), expected) << hundredths;
+      if (hundredths != 0) {
+        ASSERT_EQ(hundredths_text(-mm), "-" + expected) << hundredths;
+      }
+    }
+  }
 }
 
 // Across magnitudes: the text reads back within half a hundredth and is in
