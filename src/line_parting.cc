@@ -1,6 +1,7 @@
 #include "line_parting.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -37,32 +38,6 @@ rule_lengths lengths_of(const search_state& state, bool judged = false) {
   lengths.longest = longest_beside_drawn_mm / m - (judged ? 0 : longest_margin_mm);
   lengths.zones = {state.node_centres, state.node_radii, off_states_drawn_mm / m};
   return lengths;
-}
-
-static_assert(chunk_segments == bounded_line_run);
-
-bounded_line bounded(const drawn_line& line) {
-  return {line.points, line.chunk_low, line.chunk_high};
-}
-
-// How many other lines edge i runs as one with, counted up to `enough`.
-std::int32_t beside_count(const search_state& state, std::size_t i, const rule_lengths& lengths,
-                          std::int32_t enough) {
-  const drawn_line& own = state.edges[i].line;
-  const double reach = lengths.beside;
-  std::int32_t count = 0;
-  for (std::size_t j = 0; j < state.edges.size() && count < enough; ++j) {
-    const drawn_line& other = state.edges[j].line;
-    if (j == i || other.high.x < own.low.x - reach || other.low.x > own.high.x + reach ||
-        other.high.y < own.low.y - reach || other.low.y > own.high.y + reach) {
-      continue;
-    }
-    if (lines_run_as_one(bounded(own), bounded(other), lengths.zones, lengths.beside,
-                         lengths.longest)) {
-      ++count;
-    }
-  }
-  return count;
 }
 
 // A shape of an edge: its bend and how far each end was moved.
@@ -109,35 +84,183 @@ void for_shapes(const search_edge& edge, const edge_shape& kept, double first_tu
 
 }  // namespace
 
+namespace {
+
+// Where two lines come near each other: the stretches of their fine
+// pieces that may lie within reach of the other, and whether every pair of
+// their coarse segments near each other crosses steeply.
+struct near_stretches {
+  std::span<const layout_point> fine_a;
+  std::span<const layout_point> fine_b;
+  bool steep = true;
+};
+
+// The sine of the flattest crossing whose lines stay within the rule's
+// 0.65 mm of each other for no more than 2 mm, well short of its 2.55
+// (segments that cross at the angle a within d of each other run beside
+// each other for at most 2 d / sin a; over such runs the curves bend a
+// degree or two).
+constexpr double steep_sine = 0.64;  // 40 degrees
+
+// The stretch of `fine` (the curve that `coarse` samples, as the judgement
+// holds it) over coarse segments first to last, and one piece more each
+// side, which lies beyond reach of the other line.
+std::span<const layout_point> fine_stretch(const drawn_line& coarse,
+                                           std::span<const layout_point> fine, std::size_t first,
+                                           std::size_t last) {
+  if (fine.size() < 2) return {};
+  // The coarse line's samples are even in the curve's parameter, as the
+  // fine line's are, and its arrowhead's three points come last.
+  const double curve_pieces = static_cast<double>(coarse.points.size() - 4);
+  const double pieces = static_cast<double>(fine.size() - 1);
+  const double from = std::min(1.0, static_cast<double>(first) / curve_pieces);
+  const double to = std::min(1.0, static_cast<double>(last + 1) / curve_pieces);
+  const double low = std::max(0.0, std::floor(from * pieces) - 1);
+  const double high = std::min(pieces, std::ceil(to * pieces) + 1);
+  if (high <= low) return {};
+  return fine.subspan(static_cast<std::size_t>(low), static_cast<std::size_t>(high - low) + 1);
+}
+
+// Lines a and b (coarse as the search holds them, fine as the judgement
+// does) where their coarse segments come within `reach`: a crossing's run
+// is a few millimetres of lines a hundred long.
+near_stretches part_near(const drawn_line& a, std::span<const layout_point> fine_a,
+                         const drawn_line& b, std::span<const layout_point> fine_b, double reach) {
+  const auto near = [reach](layout_point low, layout_point high, layout_point other_low,
+                            layout_point other_high) {
+    return other_high.x >= low.x - reach && other_low.x <= high.x + reach &&
+           other_high.y >= low.y - reach && other_low.y <= high.y + reach;
+  };
+  const auto low_of = [](layout_point p, layout_point q) {
+    return layout_point{std::min(p.x, q.x), std::min(p.y, q.y)};
+  };
+  const auto high_of = [](layout_point p, layout_point q) {
+    return layout_point{std::max(p.x, q.x), std::max(p.y, q.y)};
+  };
+  near_stretches near_parts;
+  std::size_t first_a = SIZE_MAX;
+  std::size_t last_a = 0;
+  std::size_t first_b = SIZE_MAX;
+  std::size_t last_b = 0;
+  const std::size_t segments_a = a.points.size() - 1;
+  const std::size_t segments_b = b.points.size() - 1;
+  constexpr double steep_sine2 = steep_sine * steep_sine;
+  // The segments near each other, through the runs of segments that are.
+  for (std::size_t k = 0; k < a.chunk_low.size(); ++k) {
+    for (std::size_t m = 0; m < b.chunk_low.size(); ++m) {
+      if (!near(a.chunk_low[k], a.chunk_high[k], b.chunk_low[m], b.chunk_high[m])) continue;
+      for (std::size_t s = k * chunk_segments; s < std::min(segments_a, (k + 1) * chunk_segments);
+           ++s) {
+        const layout_point p = a.points[s];
+        const layout_point q = a.points[s + 1];
+        const layout_point low = low_of(p, q);
+        const layout_point high = high_of(p, q);
+        const layout_point along = minus(q, p);
+        for (std::size_t t = m * chunk_segments; t < std::min(segments_b, (m + 1) * chunk_segments);
+             ++t) {
+          const layout_point u = b.points[t];
+          const layout_point v = b.points[t + 1];
+          if (!near(low, high, low_of(u, v), high_of(u, v))) continue;
+          first_a = std::min(first_a, s);
+          last_a = std::max(last_a, s);
+          first_b = std::min(first_b, t);
+          last_b = std::max(last_b, t);
+          const layout_point other_along = minus(v, u);
+          const double sine_lengths = cross(along, other_along);
+          if (sine_lengths * sine_lengths <
+              steep_sine2 * (along.x * along.x + along.y * along.y) *
+                  (other_along.x * other_along.x + other_along.y * other_along.y)) {
+            near_parts.steep = false;
+          }
+        }
+      }
+    }
+  }
+  if (first_a == SIZE_MAX) return near_parts;
+  near_parts.fine_a = fine_stretch(a, fine_a, first_a, last_a);
+  near_parts.fine_b = fine_stretch(b, fine_b, first_b, last_b);
+  return near_parts;
+}
+
+// How lines are measured for rule 8 where they come near each other: a
+// little inside the rule as the judgement measures it, where the search's
+// coarse polylines come within `reach`.
+struct fine_measure {
+  rule_lengths lengths;
+  double reach = 0;
+};
+
+fine_measure fine_measure_of(const search_state& state) {
+  // On the judgement's pieces, lines_run_as_one counts a run two quarter
+  // pieces longer than the judgement does.
+  constexpr double counted_longer_mm = 0.5;
+  // The coarse polylines' pieces lie within hundredths of a millimetre of
+  // the curves.
+  constexpr double coarse_beside_mm = 0.1;
+  fine_measure measure;
+  measure.lengths = lengths_of(state, true);
+  measure.lengths.beside += beside_margin_mm;
+  measure.lengths.longest += counted_longer_mm - longest_margin_mm;
+  measure.reach = measure.lengths.beside + coarse_beside_mm;
+  return measure;
+}
+
+// Whether lines i and j run as one, on their pieces `fine` (as
+// line_as_judged holds them, the start arrow last).
+bool fine_beside(const search_state& state, const fine_measure& measure,
+                 std::span<const std::vector<layout_point>> fine, std::size_t i, std::size_t j) {
+  const drawn_line& own = state.edges[i].line;
+  const drawn_line& other = state.edges[j].line;
+  const double reach = measure.reach;
+  if (j == i || other.high.x < own.low.x - reach || other.low.x > own.high.x + reach ||
+      other.high.y < own.low.y - reach || other.low.y > own.high.y + reach) {
+    return false;
+  }
+  const near_stretches near = part_near(own, fine[i], other, fine[j], reach);
+  if (near.steep || near.fine_a.empty() || near.fine_b.empty()) return false;
+  const rule_lengths& lengths = measure.lengths;
+  // Only the states whose zones meet the stretches can end a run there
+  // (as many as a short array holds; else all of them).
+  layout_point low = near.fine_a.front();
+  layout_point high = low;
+  for (const std::span<const layout_point> stretch : {near.fine_a, near.fine_b}) {
+    for (const layout_point p : stretch) {
+      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+  }
+  constexpr std::size_t most_zones = 8;
+  std::array<layout_point, most_zones> centres;
+  std::array<double, most_zones> radii;
+  std::size_t zones = 0;
+  const state_zones& all = lengths.zones;
+  for (std::size_t v = 0; v < all.centres.size() && zones <= most_zones; ++v) {
+    const double r = all.radii[v] + all.off_mm;
+    const layout_point c = all.centres[v];
+    if (c.x + r < low.x || c.x - r > high.x || c.y + r < low.y || c.y - r > high.y) continue;
+    if (zones < most_zones) {
+      centres[zones] = c;
+      radii[zones] = all.radii[v];
+    }
+    ++zones;
+  }
+  const state_zones near_zones =
+      zones <= most_zones ? state_zones{{centres.data(), zones}, {radii.data(), zones}, all.off_mm}
+                          : all;
+  return lines_run_as_one(near.fine_a, near.fine_b, near_zones, lengths.beside, lengths.longest);
+}
+
+}  // namespace
+
 std::vector<std::size_t> lines_beside(const search_state& state,
                                       std::span<const std::vector<layout_point>> fine,
                                       std::size_t i) {
-  // As the parting after the search measures them (see part_lines_left).
-  constexpr double counted_longer_mm = 0.5;
-  rule_lengths lengths = lengths_of(state, true);
-  lengths.beside += beside_margin_mm;
-  lengths.longest += counted_longer_mm - longest_margin_mm;
-  // The search's coarse polylines, with room to spare, find the lines
-  // worth measuring finely (their pieces lie within hundredths of a
-  // millimetre of the curves, their runs within half a piece).
-  constexpr double coarse_beside_mm = 0.1;
-  constexpr double coarse_shorter_mm = 0.6;
-  const drawn_line& own = state.edges[i].line;
-  const double reach = lengths.beside + coarse_beside_mm;
-  std::vector<std::size_t> beside;
+  const fine_measure measure = fine_measure_of(state);
+  std::vector<std::size_t> lines;
   for (std::size_t j = 0; j < fine.size(); ++j) {
-    const drawn_line& other = state.edges[j].line;
-    if (j == i || other.high.x < own.low.x - reach || other.low.x > own.high.x + reach ||
-        other.high.y < own.low.y - reach || other.low.y > own.high.y + reach) {
-      continue;
-    }
-    if (lines_run_as_one(bounded(own), bounded(other), lengths.zones, reach,
-                         lengths.longest - coarse_shorter_mm) &&
-        lines_run_as_one(fine[i], fine[j], lengths.zones, lengths.beside, lengths.longest)) {
-      beside.push_back(j);
-    }
+    if (fine_beside(state, measure, fine, i, j)) lines.push_back(j);
   }
-  return beside;
+  return lines;
 }
 
 void part_lines_left(search_state* state) {
@@ -266,20 +389,56 @@ void part_lines_left(search_state* state) {
 }
 
 void part_double_lines(search_state* state) {
-  const rule_lengths lengths = lengths_of(*state);
-  const std::size_t edges = state->layout->edges.size();
+  const std::vector<layout_edge>& laid = state->layout->edges;
+  const std::size_t edges = laid.size();
+  // Counted on the lines as the judgement holds them: the search's coarse
+  // polylines, walked in quarter pieces of 3 mm, take crossings as steep
+  // as 50 degrees for runs, and parting by them bent lines that ran beside
+  // none and left others that did.
+  std::vector<std::vector<layout_point>> fine;
+  fine.reserve(edges + 1);
+  for (const layout_edge& e : laid) fine.push_back(line_as_judged(e.curve));
+  const layout_point start_from = state->layout->start_from;
+  const layout_point start_to = state->layout->start_to;
+  fine.push_back(line_as_judged({start_from, start_from, start_to, start_to}));
+  const fine_measure measure = fine_measure_of(*state);
+  const auto beside = [&](std::size_t i, std::size_t j) {
+    return fine_beside(*state, measure, fine, i, j);
+  };
+  // Which pairs run as one, each measured once, and how many each line is in.
+  const std::size_t lines = edges + 1;
+  std::vector<bool> pair(lines * lines, false);
+  std::vector<std::int32_t> pairs_of(lines, 0);
+  const auto set_pair = [&](std::size_t i, std::size_t j, bool is) {
+    if (pair[i * lines + j] == is) return;
+    pair[i * lines + j] = pair[j * lines + i] = is;
+    pairs_of[i] += is ? 1 : -1;
+    pairs_of[j] += is ? 1 : -1;
+  };
+  for (std::size_t i = 0; i < lines; ++i) {
+    for (std::size_t j = i + 1; j < lines; ++j) {
+      if (beside(i, j)) set_pair(i, j, true);
+    }
+  }
   for (std::size_t i = 0; i < edges; ++i) {
     search_edge& edge = state->edges[i];
-    if (edge.loop) continue;
-    std::int32_t least = beside_count(*state, i, lengths, INT32_MAX);
-    if (least == 0) continue;
+    if (edge.loop || pairs_of[i] == 0) continue;
+    std::int32_t least = pairs_of[i];
     const edge_shape kept = {edge.turn, edge.source_shift, edge.target_shift};
     const std::int32_t near_ends = ends_near(*state, i);
     edge_shape best = kept;
     for_shapes(edge, kept, edge.first_turn, 1, [&](const edge_shape& shape) {
       draw_as(state, i, shape);
       if (!line_is_clear(state, i) || ends_near(*state, i) > near_ends) return false;
-      const std::int32_t count = beside_count(*state, i, lengths, least);
+      fine[i] = line_as_judged(laid[i].curve);
+      // (The lines it ran beside first: a shape that parts it from too few
+      // is known the sooner.)
+      std::int32_t count = 0;
+      for (const bool was : {true, false}) {
+        for (std::size_t j = 0; j < lines && count < least; ++j) {
+          if (pair[i * lines + j] == was && beside(i, j)) ++count;
+        }
+      }
       if (count < least) {
         least = count;
         best = shape;
@@ -287,6 +446,13 @@ void part_double_lines(search_state* state) {
       return count == 0;
     });
     draw_as(state, i, best);
+    fine[i] = line_as_judged(laid[i].curve);
+    if (best.turn != kept.turn || best.source_shift != kept.source_shift ||
+        best.target_shift != kept.target_shift) {
+      for (std::size_t j = 0; j < lines; ++j) {
+        if (j != i) set_pair(i, j, beside(i, j));
+      }
+    }
     // The search's repairs bend from here, and gathering ends returns here.
     edge.first_turn = best.turn;
   }
