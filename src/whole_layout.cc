@@ -71,6 +71,13 @@ double loop_tilt_at(const search_state& state, std::int32_t v, double most) {
   return sense * std::max(0.0, std::min({most, level, room - clear_of_states}));
 }
 
+// Whether a style differs from the rows' usual one, so that every line is drawn anew.
+bool restyled(const whole_options& options) {
+  const whole_options usual;
+  return options.pair_turn != usual.pair_turn || options.one_way_turn != usual.one_way_turn ||
+         options.loop_tilt != 0;
+}
+
 bool same_bits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
@@ -199,6 +206,8 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
     state.node_radii.push_back(border_radius(*layout, v));
   }
   layout_bounds bounds = node_bounds(state);
+  bool pair_turn_taken = false;
+  bool one_way_turn_taken = false;
   for (const layout_edge& edge : layout->edges) {
     search_edge drawn;
     drawn.loop = edge.source == edge.target;
@@ -213,12 +222,14 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
       const layout_point source = state.node_centres[static_cast<std::size_t>(edge.source)];
       const layout_point chord =
           minus(state.node_centres[static_cast<std::size_t>(edge.target)], source);
-      drawn.turn =
-          options.one_way_turn * one_way_side(cross(chord, minus(layout->circle_centre, source)),
-                                              straight_band_radii * layout->circle_radius,
-                                              chord.x * chord.x + chord.y * chord.y);
+      const double side = one_way_side(cross(chord, minus(layout->circle_centre, source)),
+                                       straight_band_radii * layout->circle_radius,
+                                       chord.x * chord.x + chord.y * chord.y);
+      drawn.turn = options.one_way_turn * side;
+      one_way_turn_taken = one_way_turn_taken || side != 0;
     } else if (drawn.reverse) {
       drawn.turn = options.pair_turn;
+      pair_turn_taken = true;
     }
     if (drawn.loop && options.loop_tilt != 0) {
       drawn.turn = loop_tilt_at(state, edge.source, options.loop_tilt);
@@ -231,10 +242,7 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
   }
   // The rows drew every curve in the usual style, and wrapped labels at
   // their one-line size: those that differ are drawn anew.
-  const whole_options usual;
-  const bool restyled = options.pair_turn != usual.pair_turn ||
-                        options.one_way_turn != usual.one_way_turn || options.loop_tilt != 0;
-  if (restyled) {
+  if (restyled(options)) {
     for (std::size_t i = 0; i < state.edges.size(); ++i) redraw(&state, i);
   } else {
     for (const std::size_t i : wrapped) redraw(&state, i);
@@ -268,7 +276,8 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
     const search_edge& drawn = state.edges[i];
     layout->bends.push_back({drawn.turn, drawn.source_shift, drawn.target_shift});
   }
-  const whole_work work = {state.work, state.budget_needed, state.rounds_passed_over, parted};
+  const whole_work work = {state.work, state.budget_needed, state.rounds_passed_over,
+                           parted,     pair_turn_taken,     one_way_turn_taken};
   bound_drawing(state);
   return work;
 }
@@ -326,6 +335,14 @@ whole_work lay_out_whole_unless_known(const residue_automaton& automaton,
                                       picture_layout* layout) {
   whole_options same = options;
   same.repair_budget = last->repair_budget;
+  // A turn that no line took draws the same lines at either value, where both or neither style
+  // has every line redrawn.
+  if (restyled(same) == restyled(last->options)) {
+    whole_options untaken = same;
+    if (!last->work.pair_turn_taken) untaken.pair_turn = last->options.pair_turn;
+    if (!last->work.one_way_turn_taken) untaken.one_way_turn = last->options.one_way_turn;
+    if (restyled(untaken) == restyled(same)) same = untaken;
+  }
   const long needed = last->work.budget_needed;
   if (last->known && last->unit == layout->unit && same == last->options &&
       (options.repair_budget == last->repair_budget ||

@@ -47,6 +47,10 @@ struct whole_work {
   long budget_needed = -1;
   int rounds_passed_over = 0;
   bool lines_parted = false;
+  // Whether some line took the style's turn of a reverse pair, or of a one-way edge (a diameter
+  // and a loop take neither).
+  bool pair_turn_taken = false;
+  bool one_way_turn_taken = false;
 };
 
 // Lays out every edge of the picture at the layout's nodes and searches
@@ -78,7 +82,9 @@ struct last_whole_layout {
 // As lay_out_whole, but where the last layout was the same try (the same
 // unit and options, and a repair budget that gives the same course), its
 // result again, without laying it out anew; remembers this one in *last.
-// Some tries of other sizes come to a unit already tried, the least.
+// Some tries of other sizes come to a unit already tried, the least; and a
+// style whose turn no line of the picture takes (no reverse pairs, or no
+// one-way edge but diameters) is the style before it again.
 // REQUIRES: as lay_out_whole; *last was only ever filled for this picture.
 whole_work lay_out_whole_unless_known(const residue_automaton& automaton,
                                       const whole_options& options, last_whole_layout* last,

@@ -98,35 +98,52 @@ TEST(WholeLayout, PassingOverRepeatedRoundsChangesNothing) {
 }
 
 // A try asked again is given again only where its budget gives the same
-// course: each pair of budgets, the second asked after the first, must give
-// what the second gives laid out anew.
+// course, and where its style differs only by a turn no line takes (a picture
+// of loops has neither reverse pairs nor one-way edges; in 3 2 every edge has
+// its reverse): each second try, asked after the first, must give what it
+// gives laid out anew.
 TEST(WholeLayout, ATryAskedAgainIsTheSameOrLaidOutAnew) {
   const struct {
     std::int32_t n;
     std::int32_t base;
     long first_budget;
     long second_budget;
+    double first_turns;   // of reverse pairs and one-way edges
+    double second_turns;  // of one-way edges, reverse pairs as first_turns
+    bool given_again;
   } cases[] = {
-      {20, 3, repair_work, repair_work / 2},  // cut short by the budget, either way
-      {20, 3, repair_work / 2, repair_work},
-      {20, 3, 0, repair_work},               // no repairs, then some
-      {6, 2, repair_work, repair_work / 3},  // done well within either
-      {6, 2, repair_work, 0},
+      {20, 3, repair_work, repair_work / 2, 15, 15, false},  // cut short by the budget, either way
+      {20, 3, repair_work / 2, repair_work, 15, 15, false},
+      {20, 3, 0, repair_work, 15, 15, false},              // no repairs, then some
+      {6, 2, repair_work, repair_work / 3, 15, 15, true},  // done well within either
+      {6, 2, repair_work, 0, 15, 15, false},
+      {12, 1, repair_work, repair_work, 25, 15, true},  // loops alone take no turn
+      {3, 2, repair_work, repair_work, 25, 15, true},   // no one-way edge
+      {20, 3, repair_work, repair_work, 25, 15, false},
+      {12, 1, repair_work, repair_work, 15, 25, false},  // the usual style is not redrawn
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("n = " + std::to_string(c.n) + ", budgets " + std::to_string(c.first_budget) +
-                 " then " + std::to_string(c.second_budget));
+    SCOPED_TRACE("n = " + std::to_string(c.n) + ", b = " + std::to_string(c.base) + ", budgets " +
+                 std::to_string(c.first_budget) + " then " + std::to_string(c.second_budget) +
+                 ", turns " + std::to_string(c.first_turns) + " then " +
+                 std::to_string(c.second_turns));
     const auto picture = placed(c.n, c.base);
     whole_options first;
     first.margins = slim_margins;
     first.spread_ends = false;
     first.repair_budget = c.first_budget;
+    first.pair_turn = c.first_turns;
+    first.one_way_turn = c.first_turns;
     whole_options second = first;
     second.repair_budget = c.second_budget;
+    second.one_way_turn = c.second_turns;
+    if (c.first_turns == 15) second.pair_turn = c.second_turns;
     last_whole_layout last;
     picture_layout again = picture->layout;
     lay_out_whole_unless_known(picture->automaton, first, &last, &again);
     const whole_work given = lay_out_whole_unless_known(picture->automaton, second, &last, &again);
+    // What is given again leaves the last try as it was.
+    EXPECT_EQ(last.options == first, c.given_again);
     picture_layout anew = picture->layout;
     const whole_work laid_out = lay_out_whole(picture->automaton, second, &anew);
     expect_same_layout(again, anew);
