@@ -44,10 +44,11 @@ constexpr long style_work = repair_work;
 constexpr long work_per_line_judged = 20000;
 // The work the tries share that only seek a reader's rules (twice with a height asked).
 constexpr long reader_seeking_work = repair_work;
-// Where more labels than this, and over a third, lie on states or each other at the largest room
-// that fits the size asked, no smaller room or slimmer margin sets them apart (in the pictures
-// benchmarked they set 21 at most): the picture grows from that room.
-constexpr std::size_t hopeless_on_others = 50;
+// Where more labels than this lie on states or each other at the largest room that fits the size
+// asked, no smaller room or slimmer margin sets them all apart: over every picture of up to 256
+// loops and edges at the benchmark's five sizes, they set 21 apart at most, and where more than 24
+// lay so they always left 6 or more. The picture grows from that room.
+constexpr std::size_t hopeless_on_others = 24;
 
 // The largest unit a picture of n states is drawn at, to make it readable:
 // more where a size is asked, which dense pictures need.
@@ -301,7 +302,7 @@ void try_size_asked(layout_tries* t) {
   attempt(t, t->ceiling, t->options);
   share_what_is_left(t);
   const std::size_t on_others = static_cast<std::size_t>(t->layout.labels_on_others);
-  t->grow_at_once = on_others > hopeless_on_others && 3 * on_others > t->layout.edges.size();
+  t->grow_at_once = on_others > hopeless_on_others;
   if (!t->grow_at_once && !fits(t->layout, t->width, t->height) && t->ceiling > t->smallest) {
     fitted_attempt(
         t,

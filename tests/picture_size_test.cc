@@ -146,7 +146,8 @@ TEST(PictureSize, HopelessPicturesGrowAtOnce) {
       {16, 16, 80, 0, 24, 4, false},  // the same at 8 pt
       {8, 8, 0, 60, 0, 0, true},      // slimmer margins set its 3 apart
       {4, 43, 80, 0, 24, 0, false},   // 6 of 16 on others: too few to give up
-      {17, 14, 80, 0, 0, 0, false},   // 76 of 238 on others: under a third
+      {17, 14, 80, 0, 0, 3, false},   // 76 of 238, under a third
+      {14, 11, 80, 0, 0, 0, false},   // 22 of 154: slimmer margins leave 3
       {24, 9, 0, 60, 0, 0, false},    // slimmer margins set its 21 apart
   };
   for (const grow_case& c : cases) {
