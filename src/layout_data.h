@@ -46,6 +46,10 @@ struct picture_layout : drawing_frame {
   // sit at its integer coordinates times `unit`, larger pictures exactly on
   // the circle of radius 60 * unit about (70, 70) * unit.
   double unit = 0;
+  // How much wider than tall the states' circle is drawn, up to
+  // grid_coset_size states: an ellipse, where a height alone is asked and the
+  // width is free (picture_layout.cc); 1 for a circle.
+  double stretch = 1;
   // True when the labels were placed by the search and every edge is in
   // `edges`; false for large pictures, whose rows are laid out on demand.
   bool placed = false;

@@ -36,14 +36,19 @@ void place_nodes(double unit, picture_layout* layout) {
   if (n <= grid_coset_size) {
     std::vector<node_point> grid(static_cast<std::size_t>(n));
     node_positions(0, n, n, grid.data());
+    // Stretched sideways about the circle's centre (70, 70).
+    const double stretch = layout->stretch;
     double closest = 1e9;
     for (std::size_t i = 0; i < grid.size(); ++i) {
       for (std::size_t j = i + 1; j < grid.size(); ++j) {
-        closest = std::min(closest, std::hypot(grid[i].x - grid[j].x, grid[i].y - grid[j].y));
+        closest = std::min(closest, std::hypot(stretch * (grid[i].x - grid[j].x),
+                                               static_cast<double>(grid[i].y - grid[j].y)));
       }
     }
     unit = std::max(unit, least_distance / closest);
-    for (const node_point p : grid) layout->centres.push_back({unit * p.x, unit * p.y});
+    for (const node_point p : grid) {
+      layout->centres.push_back({unit * (70 + stretch * (p.x - 70)), unit * p.y});
+    }
   } else {
     unit = std::max(unit, least_distance / (120 * std::sin(pi / n)));
     for (int level = 0; level < 3; ++level) {

@@ -1,7 +1,8 @@
 // The states' sizes, and where they stand: on the GasTeX picture's circle
 // (its integer coordinates, scaled) up to grid_coset_size states, beyond
-// that exactly on a circle large enough that no two touch; and the start
-// arrow into state 0 from the upper left. Nothing here writes.
+// that exactly on a circle large enough that no two touch (the former
+// stretched sideways where the layout asks, picture_layout::stretch); and the
+// start arrow into state 0 from the upper left. Nothing here writes.
 #ifndef MODDFA_NODE_PLACEMENT_H_
 #define MODDFA_NODE_PLACEMENT_H_
 

@@ -56,39 +56,6 @@ double largest_unit(std::int32_t n, bool sized) {
   return (sized && n > 3 ? 2.5 : 1.5) * preferred_unit;
 }
 
-// A conservative box for pictures laid out row by row: the circle, widened
-// by a loop and the widest label on every side, and a millimetre to spare.
-void bound_by_circle(const residue_automaton& automaton, picture_layout* layout) {
-  double widest_label = 0;
-  for (const std::string& label : automaton.labels) {
-    widest_label = std::max(widest_label, label_half_width(label));
-  }
-  const double reach = (layout->accepting_radius + 0.75 * layout->loop_reach) * cos20 +
-                       label_gap_mm + 2 * std::max(widest_label, label_half_height_mm) + 1;
-  const layout_point centre = layout->circle_centre;
-  const double radius = layout->circle_radius + reach;
-  layout->lower_left = {centre.x - radius, centre.y - radius};
-  layout->upper_right = {centre.x + radius, centre.y + radius};
-}
-
-// A picture too large for the search, laid out row by row, at the unit that
-// fits its box (by default an article's line, up to grid_coset_size states).
-void fit_rows(const residue_automaton& automaton, bool sized, double width, double height,
-              double smallest, picture_layout* layout) {
-  layout->placed = false;
-  bound_by_circle(automaton, layout);
-  if (!sized && layout->coset_size <= grid_coset_size) width = max_width_mm;
-  if (width < infinity || height < infinity) {
-    // The box is the circle widened on every side by a fixed reach.
-    const layout_point size = {layout->upper_right.x - layout->lower_left.x,
-                               layout->upper_right.y - layout->lower_left.y};
-    const double fitting = std::min({preferred_unit, layout->unit - (size.x - width) / 120,
-                                     layout->unit - (size.y - height) / 120});
-    place_nodes(std::max(smallest, fitting), layout);
-    bound_by_circle(automaton, layout);
-  }
-}
-
 // What the tries of a searched layout share.
 struct layout_tries {
   const residue_automaton* automaton = nullptr;
@@ -319,10 +286,39 @@ void try_slim_margins(layout_tries* t) {
   if (!t->grow_at_once) fitted_attempt(t, t->best.unit, t->options);
 }
 
-// Two other styles, with work of their own, for few labels astray: with a height asked, the loops
-// turned toward lying level, giving the circle their height (for up to a quarter astray, half where
-// a reader's rules are sought, as on a slide); then reverse pairs bulging further apart and one-way
-// edges bent further in, for room at the crossings (for a handful). Returns whether that is done.
+// The tilted style: every loop turned toward lying level, giving the circle the height the loops
+// took. Its first round, without repairs, only finds the unit that fits. Returns whether done.
+bool try_tilted(layout_tries* t, const whole_options& styled) {
+  whole_options sizing = styled;
+  sizing.repair_budget = 0;
+  double unit = t->best.unit;
+  // The circle so grows: where no try has kept the labels clear, ends gathered at the smaller one
+  // tell nothing of this one, and they spread again (the sizing round's labels, placed without
+  // repairs, tell nothing either).
+  if (!t->best.labels_clear) {
+    t->spread = t->seek_reader_rules;
+    t->spread_retried = false;
+  }
+  for (int round = 0; round < 4 && !done(*t) && t->spare_work > 0; ++round) {
+    const bool spread = t->spread;
+    extra_attempt(t, unit, round == 0 ? sizing : styled);
+    if (round == 0) t->spread = spread;
+    const double next = std::max(
+        t->smallest,
+        std::min(t->largest, unit_for(t->layout, size_of(t->layout), t->width, t->height) - 0.005));
+    // (The sizing round is no try of the style, even where it fits.)
+    if (round > 0 && fits(t->layout, t->width, t->height) && std::fabs(next - unit) < 0.01) break;
+    unit = next;
+  }
+  return done(*t);
+}
+
+// Other styles, with work of their own, for few labels astray: with a height asked, the loops
+// turned toward lying level (for up to a quarter astray, half where a reader's rules are sought,
+// as on a slide); then reverse pairs bulging further apart and one-way edges bent further in, for
+// room at the crossings (for a handful); then, with a height alone, the loops turned on a circle
+// stretched sideways into the free width, a quarter and then a half wider (where a reader's rules
+// are sought, however many labels stray), with work of their own. Returns whether that is done.
 bool try_other_styles(layout_tries* t) {
   const auto astray_at_most = [&](std::int64_t share) {
     return share * t->best.labels_astray <= static_cast<std::int64_t>(t->best.edges.size());
@@ -330,32 +326,12 @@ bool try_other_styles(layout_tries* t) {
   constexpr std::int32_t handful = 5;
   const long work_left = t->spare_work;
   t->spare_work = style_work;
+  whole_options tilted = t->options;
+  tilted.loop_tilt = 90;
   whole_options styled = t->options;  // the wider bends keep the tilt where it was tried
   if (t->height < infinity && astray_at_most(t->seek_reader_rules ? 2 : 4)) {
-    styled.loop_tilt = 90;
-    // The first round, without repairs, only finds the unit that fits.
-    whole_options sizing = styled;
-    sizing.repair_budget = 0;
-    double unit = t->best.unit;
-    // The circle so grows: where no try has kept the labels clear, ends gathered at the
-    // smaller one tell nothing of this one, and they spread again (the sizing round's
-    // labels, placed without repairs, tell nothing either).
-    if (!t->best.labels_clear) {
-      t->spread = t->seek_reader_rules;
-      t->spread_retried = false;
-    }
-    for (int round = 0; round < 4 && !done(*t) && t->spare_work > 0; ++round) {
-      const bool spread = t->spread;
-      extra_attempt(t, unit, round == 0 ? sizing : styled);
-      if (round == 0) t->spread = spread;
-      const double next =
-          std::max(t->smallest,
-                   std::min(t->largest,
-                            unit_for(t->layout, size_of(t->layout), t->width, t->height) - 0.005));
-      if (fits(t->layout, t->width, t->height) && std::fabs(next - unit) < 0.01) break;
-      unit = next;
-    }
-    if (done(*t)) return true;
+    styled = tilted;
+    if (try_tilted(t, tilted)) return true;
   }
   for (const double one_way_turn : {25.0, 15.0}) {
     if (t->best.labels_astray > handful) break;
@@ -363,6 +339,16 @@ bool try_other_styles(layout_tries* t) {
     styled.one_way_turn = one_way_turn;
     fitted_attempt(t, t->best.unit, styled);
     if (done(*t)) return true;
+  }
+  if (t->height < infinity && t->width == infinity && t->layout.coset_size <= grid_coset_size &&
+      t->seek_reader_rules && t->best.hard_rules_hold && fits(t->best, t->width, t->height)) {
+    t->spare_work = style_work;
+    for (const double stretch : {1.25, 1.5}) {
+      t->layout.stretch = stretch;
+      const bool stretched = try_tilted(t, tilted);
+      t->layout.stretch = 1;
+      if (stretched) return true;
+    }
   }
   t->spare_work = work_left;
   return false;
@@ -453,7 +439,10 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   if (params.height_mm > 0) t.height = params.height_mm;
   t.smallest = least_unit(layout);
   if (transition_count(automaton) > max_searched_edges) {
-    fit_rows(automaton, t.sized, t.width, t.height, t.smallest, &layout);
+    // Up to grid_coset_size states, an article's line by default.
+    const bool on_line = !t.sized && n <= grid_coset_size;
+    fit_rows(automaton, on_line ? max_width_mm : t.width, t.height, t.smallest, preferred_unit,
+             &layout);
     return layout;
   }
   t.aim_width = t.sized ? t.width : max_width_mm;

@@ -19,7 +19,9 @@
 // astray, two other styles are tried: the loops turned toward lying level,
 // as far as their neighbours leave room (where a height is asked, so that
 // the circle gets the height they took), and
-// reverse pairs bent 25 degrees apart, one-way edges 25 degrees in. Larger
+// reverse pairs bent 25 degrees apart, one-way edges 25 degrees in; with a
+// height alone, the loops turned on the circle stretched sideways into the
+// free width, a quarter and then a half wider than tall. Larger
 // ones are laid out one row at a time, with each label at a fixed place
 // beside the middle of its curve, so time stays linear and memory flat in n.
 #ifndef MODDFA_PICTURE_LAYOUT_H_

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "edge_curves.h"
 #include "label_metrics.h"
+#include "node_placement.h"
 
 namespace {
 
@@ -86,4 +88,38 @@ double unit_for(const picture_layout& layout, layout_point size, double width, d
     unit = std::min(unit, layout.unit - (size.y - height) / span.y);
   }
   return unit;
+}
+
+namespace {
+
+// A conservative box for pictures laid out row by row: the circle, widened
+// by a loop and the widest label on every side, and a millimetre to spare.
+void bound_by_circle(const residue_automaton& automaton, picture_layout* layout) {
+  double widest_label = 0;
+  for (const std::string& label : automaton.labels) {
+    widest_label = std::max(widest_label, label_half_width(label));
+  }
+  const double reach = (layout->accepting_radius + 0.75 * layout->loop_reach) * cos20 +
+                       label_gap_mm + 2 * std::max(widest_label, label_half_height_mm) + 1;
+  const layout_point centre = layout->circle_centre;
+  const double radius = layout->circle_radius + reach;
+  layout->lower_left = {centre.x - radius, centre.y - radius};
+  layout->upper_right = {centre.x + radius, centre.y + radius};
+}
+
+}  // namespace
+
+void fit_rows(const residue_automaton& automaton, double width, double height, double smallest,
+              double most, picture_layout* layout) {
+  layout->placed = false;
+  bound_by_circle(automaton, layout);
+  if (width < infinity || height < infinity) {
+    // The box is the circle widened on every side by a fixed reach.
+    const layout_point size = {layout->upper_right.x - layout->lower_left.x,
+                               layout->upper_right.y - layout->lower_left.y};
+    const double fitting = std::min(
+        {most, layout->unit - (size.x - width) / 120, layout->unit - (size.y - height) / 120});
+    place_nodes(std::max(smallest, fitting), layout);
+    bound_by_circle(automaton, layout);
+  }
 }

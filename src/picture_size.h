@@ -27,4 +27,12 @@ layout_point node_span_per_unit(const picture_layout& layout);
 // the rest (nodes, loops, labels) keeps its size.
 double unit_for(const picture_layout& layout, layout_point size, double width, double height);
 
+// A picture too large for the search, laid out row by row: its box the
+// circle widened on every side by a loop and the widest label, at the unit
+// that fits `width` by `height` (either may be infinite; none is sought
+// where both are), at most `most` and at least `smallest`.
+// REQUIRES: layout's nodes placed; automaton was made for its picture.
+void fit_rows(const residue_automaton& automaton, double width, double height, double smallest,
+              double most, picture_layout* layout);
+
 #endif  // MODDFA_PICTURE_SIZE_H_

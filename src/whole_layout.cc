@@ -344,13 +344,14 @@ whole_work lay_out_whole_unless_known(const residue_automaton& automaton,
     if (restyled(untaken) == restyled(same)) same = untaken;
   }
   const long needed = last->work.budget_needed;
-  if (last->known && last->unit == layout->unit && same == last->options &&
+  if (last->known && last->unit == layout->unit && last->stretch == layout->stretch &&
+      same == last->options &&
       (options.repair_budget == last->repair_budget ||
        (needed >= 0 && options.repair_budget >= needed))) {
     *layout = last->result;
     return last->work;
   }
   const whole_work work = lay_out_whole(automaton, options, layout);
-  *last = {true, layout->unit, options, options.repair_budget, work, *layout};
+  *last = {true, layout->unit, layout->stretch, options, options.repair_budget, work, *layout};
   return work;
 }

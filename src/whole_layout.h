@@ -73,6 +73,7 @@ void spread_ends_after(const whole_options& options, std::size_t lines_judged,
 struct last_whole_layout {
   bool known = false;
   double unit = 0;
+  double stretch = 1;
   whole_options options;
   long repair_budget = 0;
   whole_work work;
@@ -80,7 +81,7 @@ struct last_whole_layout {
 };
 
 // As lay_out_whole, but where the last layout was the same try (the same
-// unit and options, and a repair budget that gives the same course), its
+// unit, stretch and options, and a repair budget that gives the same course), its
 // result again, without laying it out anew; remembers this one in *last.
 // Some tries of other sizes come to a unit already tried, the least; and a
 // style whose turn no line of the picture takes (no reverse pairs, or no

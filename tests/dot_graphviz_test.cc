@@ -582,11 +582,17 @@ TEST(GraphvizSizes, GraphvizBoxKeepsToTheSizeAsked) {
     double height_mm;
   };
   const sized_picture pictures[] = {
-      {{"--width=3in", "6", "3"}, 76.2, 0}, {{"--width=3in", "2"}, 76.2, 0},
-      {{"--height=3cm", "2"}, 0, 30},       {{"--width=80mm", "7"}, 80, 0},
-      {{"--height=6cm", "7"}, 0, 60},       {{"--height=6cm", "12"}, 0, 60},
-      {{"--width=50mm", "5", "10"}, 50, 0}, {{"--width=10cm", "--height=5cm", "9", "3"}, 100, 50},
-      {{"--width=8cm", "16"}, 80, 0},       {{"--height=6cm", "--font-size=11", "7"}, 0, 60},
+      {{"--width=3in", "6", "3"}, 76.2, 0},
+      {{"--width=3in", "2"}, 76.2, 0},
+      {{"--height=3cm", "2"}, 0, 30},
+      {{"--width=80mm", "7"}, 80, 0},
+      {{"--height=6cm", "7"}, 0, 60},
+      {{"--height=6cm", "12"}, 0, 60},
+      {{"--width=50mm", "5", "10"}, 50, 0},
+      {{"--width=10cm", "--height=5cm", "9", "3"}, 100, 50},
+      {{"--width=8cm", "16"}, 80, 0},
+      {{"--height=6cm", "--font-size=11", "7"}, 0, 60},
+      {{"--height=6cm", "--font-size=11", "6", "3"}, 0, 60},  // on a stretched circle
   };
   const std::string directory = make_temporary_directory();
   for (const sized_picture& picture : pictures) {

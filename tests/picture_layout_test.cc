@@ -12,6 +12,7 @@
 #include "edge_curves.h"
 #include "layout_rules.h"
 #include "node_circle.h"
+#include "node_placement.h"
 #include "readable_tables.h"
 #include "residue_automaton.h"
 #include "test_support.h"
@@ -258,6 +259,35 @@ TEST(PictureLayout, LargePicturesSitOnACircle) {
   CircleCentresTest(2000000, {0, 1, 2047, 2048, 1000000, 1999999});
   CircleCentresTest(5000000, {4194303, 4194304, 4999999});
   CircleCentresTest(2147483647, {0, 1, 4194304, 1073741823, 2147483646});
+}
+
+// A circle stretched sideways moves each state away from the centre's
+// vertical only, by the stretch, and no state nearer another than 1.5 mm.
+TEST(PictureLayout, StretchedCircleWidensOnly) {
+  for (const std::int32_t n : {2, 5, 8, 13, grid_coset_size}) {
+    SCOPED_TRACE(picture_name(n, 2));
+    const auto picture = lay_out(n, 2);
+    picture_layout round = picture->layout;
+    picture_layout stretched = round;
+    stretched.stretch = 1.5;
+    place_nodes(round.unit, &round);
+    place_nodes(round.unit, &stretched);
+    ASSERT_EQ(stretched.unit, round.unit);
+    const double middle = 70 * round.unit;
+    for (std::int32_t v = 0; v < n; ++v) {
+      const layout_point r = centre_of(round, v);
+      const layout_point s = centre_of(stretched, v);
+      EXPECT_NEAR(s.x - middle, 1.5 * (r.x - middle), 1e-9) << v;
+      EXPECT_EQ(s.y, r.y) << v;
+    }
+    place_nodes(0, &stretched);  // as small as the states allow
+    const double least = stretched.node_radius + stretched.accepting_radius + 1.5 - 1e-9;
+    for (std::int32_t u = 0; u < n; ++u) {
+      for (std::int32_t v = u + 1; v < n; ++v) {
+        EXPECT_GE(distance(centre_of(stretched, u), centre_of(stretched, v)), least) << u << v;
+      }
+    }
+  }
 }
 
 // Any two nodes keep 1.5 mm apart, the accepting circle counted.

@@ -261,9 +261,9 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
   const said_case cases[] = {
       {{"--format=tikz", "8", "10"}, "moddfa: 7 of 64 labels are crowded"},
       {{"--format=dot", "8", "10"}, "; a larger --width would give them room\n"},
-      {{"--format=tikz", "--height=6cm", "14"}, " of 28 labels are crowded"},
+      {{"--format=tikz", "--height=6cm", "10", "4"}, " of 40 labels are crowded"},
       // The hint names the size that bounds the picture.
-      {{"--format=svg", "--height=6cm", "14"}, "; a larger --height would give them room\n"},
+      {{"--format=svg", "--height=6cm", "10", "4"}, "; a larger --height would give them room\n"},
       // Both asked: the height bounds this one (48 by 60 mm).
       {{"--format=dot", "--width=5cm", "--height=6cm", "14"},
        "; a larger --height would give them room\n"},

@@ -20,7 +20,7 @@ inline constexpr std::pair<int, int> judged_in_6cm[] = {{2, 12}, {3, 8}, {4, 6},
 // At --height=6cm --font-size=11, for a slide: the pictures judged, and
 // those that keep the first five rules (by base, the largest n).
 inline constexpr std::pair<int, int> judged_in_6cm_at_11pt[] = {{2, 8}, {3, 6}, {10, 3}};
-inline constexpr std::pair<int, int> readable_in_6cm_at_11pt[] = {{2, 8}, {3, 5}, {10, 3}};
+inline constexpr std::pair<int, int> readable_in_6cm_at_11pt[] = {{2, 8}, {3, 6}, {10, 3}};
 
 // Those of them that keep all eight rules, both as the layout judges its
 // own geometry (so that the tool says nothing of them) and as Graphviz
@@ -34,8 +34,8 @@ inline constexpr std::pair<int, int> all_rules_at_default_size[] = {
     {4, 6},  {4, 7},  {4, 8},  {4, 9},  {10, 1}, {10, 2}, {10, 3}, {10, 4}, {10, 5}, {10, 6},
     {16, 1}, {16, 2}, {16, 3}, {16, 4}, {16, 5}};
 inline constexpr std::pair<int, int> all_rules_in_6cm_at_11pt[] = {
-    {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5},  {2, 6},  {2, 7}, {3, 1},
-    {3, 2}, {3, 3}, {3, 4}, {3, 5}, {10, 1}, {10, 2}, {10, 3}};
+    {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6},  {2, 7},  {2, 8}, {3, 1},
+    {3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}, {10, 1}, {10, 2}, {10, 3}};
 inline constexpr std::pair<int, int> all_rules_in_6cm[] = {
     {2, 1},  {2, 2}, {2, 3}, {2, 4}, {2, 5},  {2, 6},  {2, 7},  {2, 8},  {2, 9},  {2, 10}, {2, 11},
     {2, 12}, {3, 1}, {3, 2}, {3, 3}, {3, 4},  {3, 5},  {3, 6},  {3, 7},  {3, 8},  {4, 1},  {4, 2},

@@ -205,7 +205,9 @@ TEST(TikzSizedTypeset, SlidesAndColumnsHoldTheirPictures) {
                                                  {"--width=80mm", {"6", "4"}},
                                                  {"--height=6cm", {"--font-size=11", "7"}},
                                                  {"--height=6cm", {"--font-size=11", "3", "3"}},
-                                                 {"--height=6cm", {"--font-size=11", "2", "10"}}};
+                                                 {"--height=6cm", {"--font-size=11", "2", "10"}},
+                                                 {"--height=6cm", {"--font-size=11", "8"}},
+                                                 {"--height=6cm", {"--font-size=11", "6", "3"}}};
   const std::string directory = make_temporary_directory();
   std::vector<tex_run> runs;
   for (std::size_t i = 0; i < documents.size(); ++i) {
@@ -232,7 +234,7 @@ TEST(TikzSizedTypeset, SlidesAndColumnsHoldTheirPictures) {
   TypesetAll(directory, runs);
   for (const tex_run& run : runs) {
     const std::string log = read_file(directory + "/" + run.job + ".log");
-    EXPECT_EQ(log.find("Overfull \\vbox"), std::string::npos) << run.job;
+    EXPECT_EQ(log.find("Overfull"), std::string::npos) << run.job;
     // Nodes and curves are drawn, not just their text.
     EXPECT_GT(dark_pixels(directory, run.job + ".pdf"), 500) << run.job;
   }
