@@ -96,11 +96,11 @@ struct near_stretches {
 };
 
 // The sine of the flattest crossing whose lines stay within the rule's
-// 0.65 mm of each other for no more than 2 mm, well short of its 2.55
+// 0.65 mm of each other for no more than 2.3 mm, short of its 2.55
 // (segments that cross at the angle a within d of each other run beside
 // each other for at most 2 d / sin a; over such runs the curves bend a
 // degree or two).
-constexpr double steep_sine = 0.64;  // 40 degrees
+constexpr double steep_sine = 0.58;  // 35 degrees
 
 // The stretch of `fine` (the curve that `coarse` samples, as the judgement
 // holds it) over coarse segments first to last, and one piece more each
@@ -147,6 +147,7 @@ near_stretches part_near(const drawn_line& a, std::span<const layout_point> fine
   constexpr double steep_sine2 = steep_sine * steep_sine;
   // The segments near each other, through the runs of segments that are.
   for (std::size_t k = 0; k < a.chunk_low.size(); ++k) {
+    if (!near(a.chunk_low[k], a.chunk_high[k], b.low, b.high)) continue;
     for (std::size_t m = 0; m < b.chunk_low.size(); ++m) {
       if (!near(a.chunk_low[k], a.chunk_high[k], b.chunk_low[m], b.chunk_high[m])) continue;
       for (std::size_t s = k * chunk_segments; s < std::min(segments_a, (k + 1) * chunk_segments);
@@ -427,21 +428,28 @@ void part_double_lines(search_state* state) {
     const edge_shape kept = {edge.turn, edge.source_shift, edge.target_shift};
     const std::int32_t near_ends = ends_near(*state, i);
     edge_shape best = kept;
-    for_shapes(edge, kept, edge.first_turn, 1, [&](const edge_shape& shape) {
+    // The lines the best shape runs beside (all of them: a shape is only
+    // better where every line was measured).
+    std::vector<std::size_t> found;
+    std::vector<std::size_t> best_found;
+    for_shapes(edge, kept, edge.first_turn, 3, [&](const edge_shape& shape) {
       draw_as(state, i, shape);
-      if (!line_is_clear(state, i) || ends_near(*state, i) > near_ends) return false;
+      // (The ends first: they are the cheaper to look at.)
+      if (ends_near(*state, i) > near_ends || !line_is_clear(state, i)) return false;
       fine[i] = line_as_judged(laid[i].curve);
       // (The lines it ran beside first: a shape that parts it from too few
       // is known the sooner.)
-      std::int32_t count = 0;
+      found.clear();
       for (const bool was : {true, false}) {
-        for (std::size_t j = 0; j < lines && count < least; ++j) {
-          if (pair[i * lines + j] == was && beside(i, j)) ++count;
+        for (std::size_t j = 0; j < lines && std::cmp_less(found.size(), least); ++j) {
+          if (pair[i * lines + j] == was && beside(i, j)) found.push_back(j);
         }
       }
+      const auto count = static_cast<std::int32_t>(found.size());
       if (count < least) {
         least = count;
         best = shape;
+        best_found = found;
       }
       return count == 0;
     });
@@ -450,7 +458,9 @@ void part_double_lines(search_state* state) {
     if (best.turn != kept.turn || best.source_shift != kept.source_shift ||
         best.target_shift != kept.target_shift) {
       for (std::size_t j = 0; j < lines; ++j) {
-        if (j != i) set_pair(i, j, beside(i, j));
+        if (j != i) {
+          set_pair(i, j, std::find(best_found.begin(), best_found.end(), j) != best_found.end());
+        }
       }
     }
     // The search's repairs bend from here, and gathering ends returns here.

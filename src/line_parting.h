@@ -1,8 +1,9 @@
 // Lines kept from running as one (rule 8 of reader_rules.h): where two
 // curves cross flatly or run side by side, each edge among them is bent
-// anew, to the turn nearest the rules' choice among a few that parts it
-// from the most lines, keeping it off the states and the start arrow and
-// its ends no nearer other lines' (rule 7). Chords between neighbouring
+// anew, to the turn nearest the rules' choice among a few (or where none
+// parts it from every line, one end turned alone) that parts it from the
+// most lines as the judgement measures them, keeping it off the states and
+// the start arrow and its ends no nearer other lines' (rule 7). Chords between neighbouring
 // pairs of states cross at 360/n degrees, flatter than the rule allows from
 // 15 states on, so dense circles need this before the label search.
 // Nothing here writes.

@@ -159,7 +159,7 @@ TEST(WholeLayout, PartingThatBendsNoLineIsTheTryAsDrawn) {
     std::int32_t n;
     std::int32_t base;
     bool parts;
-  } cases[] = {{16, 4, false}, {15, 4, false}, {31, 2, true}, {28, 2, true}, {19, 3, false}};
+  } cases[] = {{16, 4, false}, {15, 4, false}, {31, 2, true}, {28, 2, true}, {18, 3, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE("n = " + std::to_string(c.n) + ", b = " + std::to_string(c.base));
     const auto picture = placed(c.n, c.base);
