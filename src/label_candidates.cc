@@ -103,9 +103,8 @@ place_check other_lines_check(search_state* state, std::size_t i, const layout_b
               for (const grid_segment& segment : cell) {
                 const std::size_t e = segment.edge;
                 if (e == i || e == blocker) continue;
-                const layout_point a = segment.a;
-                const layout_point b = segment.b;
-                if (bounds_meet_box(segment, grown) && segment_meets_box(a, b, grown)) {
+                if (bounds_meet_box(segment, grown) &&
+                    segment_meets_box(segment_start(segment), segment_end(segment), grown)) {
                   if (blocker != SIZE_MAX) {
                     second_blocker = true;  // no single bend frees the place
                     return;
@@ -142,18 +141,19 @@ double crowding(search_state* state, std::size_t i, const layout_box& box) {
   grown.half_width += reach;
   grown.half_height += reach;
   double nearest2 = reach * reach;
-  for_cells(state->segments,
-            {grown.centre.x - grown.half_width, grown.centre.y - grown.half_height},
-            {grown.centre.x + grown.half_width, grown.centre.y + grown.half_height},
-            [&](const std::vector<grid_segment>& cell) {
-              state->work += static_cast<long>(cell.size()) + state->cell_cost;
-              for (const grid_segment& segment : cell) {
-                if (segment.edge == i || !bounds_meet_box(segment, grown)) {
-                  continue;
-                }
-                nearest2 = std::min(nearest2, segment_box_distance2(segment.a, segment.b, box));
-              }
-            });
+  for_cells(
+      state->segments, {grown.centre.x - grown.half_width, grown.centre.y - grown.half_height},
+      {grown.centre.x + grown.half_width, grown.centre.y + grown.half_height},
+      [&](const std::vector<grid_segment>& cell) {
+        state->work += static_cast<long>(cell.size()) + state->cell_cost;
+        for (const grid_segment& segment : cell) {
+          if (segment.edge == i || !bounds_meet_box(segment, grown)) {
+            continue;
+          }
+          nearest2 = std::min(
+              nearest2, segment_box_distance2(segment_start(segment), segment_end(segment), box));
+        }
+      });
   return reach - std::sqrt(nearest2);
 }
 

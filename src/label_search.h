@@ -109,15 +109,39 @@ struct search_edge {
   std::vector<line_places> earlier_places;
 };
 
-// A segment of a line, copied into the cells it crosses.
+// A segment of a line, copied into the cells it crosses: its bounds, for
+// the first test of whether it comes near a box, and at which of them its
+// ends lie. Its ends are both coordinates kept as they were, so
+// segment_start and segment_end give them back to the bit; kept as well as
+// the bounds, they made an entry of 72 bytes instead of 40, and the misses
+// of the first-level cache cost more than the bounds saved.
 struct grid_segment {
-  layout_point a;
-  layout_point b;
-  std::uint32_t edge = 0;
-  // Its bounds, for the first test of whether it comes near a box.
   layout_point low;
   layout_point high;
+  std::uint32_t edge = 0;
+  bool start_high_x = false;  // the start's x is high.x, the end's low.x
+  bool start_high_y = false;
 };
+
+inline grid_segment make_grid_segment(layout_point a, layout_point b, std::uint32_t edge) {
+  grid_segment segment;
+  segment.start_high_x = b.x < a.x;
+  segment.start_high_y = b.y < a.y;
+  segment.low = {segment.start_high_x ? b.x : a.x, segment.start_high_y ? b.y : a.y};
+  segment.high = {segment.start_high_x ? a.x : b.x, segment.start_high_y ? a.y : b.y};
+  segment.edge = edge;
+  return segment;
+}
+
+inline layout_point segment_start(const grid_segment& segment) {
+  return {segment.start_high_x ? segment.high.x : segment.low.x,
+          segment.start_high_y ? segment.high.y : segment.low.y};
+}
+
+inline layout_point segment_end(const grid_segment& segment) {
+  return {segment.start_high_x ? segment.low.x : segment.high.x,
+          segment.start_high_y ? segment.low.y : segment.high.y};
+}
 
 // Whether the segment's bounds meet the box: segment_near_box(a, b, box, 0).
 inline bool bounds_meet_box(const grid_segment& segment, const layout_box& box) {

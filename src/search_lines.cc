@@ -64,13 +64,12 @@ void grid_line(search_state* state, std::size_t i, bool remove) {
   for (std::size_t s = 1; s < points.size(); ++s) {
     const layout_point a = points[s - 1];
     const layout_point b = points[s];
-    const layout_point low = {std::min(a.x, b.x), std::min(a.y, b.y)};
-    const layout_point high = {std::max(a.x, b.x), std::max(a.y, b.y)};
-    for_cells(state->segments, low, high, [&](std::vector<grid_segment>& cell) {
+    const grid_segment segment = make_grid_segment(a, b, edge);
+    for_cells(state->segments, segment.low, segment.high, [&](std::vector<grid_segment>& cell) {
       if (remove) {
         std::erase_if(cell, [&](const grid_segment& g) { return g.edge == edge; });
       } else {
-        cell.push_back({a, b, edge, low, high});
+        cell.push_back(segment);
       }
     });
   }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "label_search.h"
@@ -155,6 +159,35 @@ TEST(GeometryTest, BoxesNearACurveKeptApartAsByLookingAtAll) {
   EXPECT_GT(in_the_way, 10);
 }
 
+// The grid keeps a segment as its bounds and the corners its ends are at:
+// the ends come back to the bit, the sign of a zero included, whichever
+// way the segment runs.
+TEST(GeometryTest, GriddedSegmentsGiveBackTheirEnds) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const layout_point ends[][2] = {
+      {{1, 2}, {3, 4}},           {{3, 4}, {1, 2}},
+      {{1, 4}, {3, 2}},           {{3, 2}, {1, 4}},
+      {{1, 1}, {1, 1}},           {{0.0, -0.0}, {-0.0, 0.0}},
+      {{-0.0, 5}, {0.0, 5}},      {{tiny, -tiny}, {-tiny, tiny}},
+      {{-1e300, 7}, {1e300, -7}},
+  };
+  const auto bits = [](layout_point p) {
+    return std::pair{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)};
+  };
+  for (const auto& end : ends) {
+    const grid_segment gridded = make_grid_segment(end[0], end[1], 7);
+    EXPECT_EQ(bits(segment_start(gridded)), bits(end[0])) << end[0].x << "," << end[0].y;
+    EXPECT_EQ(bits(segment_end(gridded)), bits(end[1])) << end[1].x << "," << end[1].y;
+    EXPECT_EQ(gridded.edge, 7U);
+    EXPECT_EQ(gridded.low.x, std::min(end[0].x, end[1].x));
+    EXPECT_EQ(gridded.low.y, std::min(end[0].y, end[1].y));
+    EXPECT_EQ(gridded.high.x, std::max(end[0].x, end[1].x));
+    EXPECT_EQ(gridded.high.y, std::max(end[0].y, end[1].y));
+  }
+  // The entry stays small: the grid's cells are walked for every place tried.
+  EXPECT_LE(sizeof(grid_segment), 40U);
+}
+
 // The grid keeps each segment's bounds, and the label search's first test
 // of a segment against a box reads them: it must pass exactly the segments
 // that segment_near_box passes, touching the box's edges included.
@@ -183,11 +216,7 @@ TEST(GeometryTest, GriddedBoundsMeetABoxAsTheSegmentComesNearIt) {
     for (const bool reversed : {false, true}) {
       const layout_point a = reversed ? s.b : s.a;
       const layout_point b = reversed ? s.a : s.b;
-      const grid_segment gridded = {a,
-                                    b,
-                                    0,
-                                    {std::min(a.x, b.x), std::min(a.y, b.y)},
-                                    {std::max(a.x, b.x), std::max(a.y, b.y)}};
+      const grid_segment gridded = make_grid_segment(a, b, 0);
       const bool expected = segment_near_box(a, b, box, 0);
       EXPECT_EQ(bounds_meet_box(gridded, box), expected) << a.x << "," << a.y << " " << b.x;
       near += expected ? 1 : 0;
