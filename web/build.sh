@@ -25,8 +25,16 @@ if [ -z "$version" ]; then
 fi
 # Every unit of the tool but main.cc, whose part the page's entry plays.
 # Link-time optimisation: the layout, whose time a redraw waits for, runs
-# about a fifth faster across the units' calls.
-flags=(--target=wasm32-wasi -std=c++20 -O2 -flto -fno-exceptions -ffp-contract=off
+# about a fifth faster across the units' calls. -O3, as the native tool is
+# built; float-to-integer conversions in one instruction each instead of a
+# guarded one (nontrapping-fptoint), sign extension in one, and SIMD, whose
+# auto-vectorising reorders and fuses no float operation (-ffp-contract=off):
+# the layouts of 32, 8 8 and 31 2 take a tenth less time than at -O2 without
+# them, and every output is what -O2 gave. Chromium and Firefox have had all
+# three since 2021, Safari since 16.4 (2023). Bulk memory gave nothing
+# measurable; -fno-math-errno changes no instruction here.
+features=(-mnontrapping-fptoint -msign-ext -msimd128)
+flags=(--target=wasm32-wasi -std=c++20 -O3 "${features[@]}" -flto -fno-exceptions -ffp-contract=off
   -Wall -Wextra -Wpedantic -Werror -I "$root/src"
   "-DMODDFA_VERSION=\"$version\"")
 sources=()
@@ -50,7 +58,7 @@ while [ "$running" -gt 0 ]; do
 done
 # A reactor: the page calls its exports, there is no main. The memory may
 # grow to what a browser gives a 32-bit module.
-"$cxx" --target=wasm32-wasi -mexec-model=reactor -O2 -flto "$objects"/*.o \
+"$cxx" --target=wasm32-wasi -mexec-model=reactor -O3 "${features[@]}" -flto "$objects"/*.o \
   -Wl,--strip-all -Wl,--max-memory=4294967296 -o "$out/moddfa.wasm"
 cp "$web/index.html" "$web/page.css" "$web/worker.js" "$out/"
 # The page's script, kept in parts by their jobs, goes out as one file: one
