@@ -53,6 +53,24 @@ function new_worker() {
 function start_workers() {
   for (const lane of Object.values(lanes)) lane.worker = new_worker();
   while (spares.length < spare_count) spares.push(new_worker());
+  warm_up();
+}
+
+// The browser compiles a function of the module fully only once it has
+// run a while, and all the workers share that code: a layout run once in
+// a worker of its own, ended after it, makes the first picture typed as
+// quick as the later ones (the first layout of 32 took twice as long).
+const warm_up_args = ['moddfa', '--format=svg', '32'];
+function warm_up() {
+  const worker = new Worker('worker.js');
+  worker.onmessage = () => worker.terminate();
+  worker.onerror = (event) => {
+    event.preventDefault();
+    worker.terminate();
+  };
+  worker.postMessage({module: compiled});
+  worker.postMessage({job: {key: 'warm-up', args: warm_up_args, keep_svg: false,
+                            posted_at: performance.timeOrigin + performance.now()}});
 }
 
 // Stops a lane's run, which no input needs any more: its worker is ended
@@ -124,7 +142,6 @@ let shown_picture_key = null;
 function run() {
   run_timer = 0;
   if (!compiled) return;
-  schedule_address();
   const format = values.format;
   const text_args = argv_for(format);
   show_command(text_args);
@@ -169,16 +186,21 @@ function run() {
     if (lane.key !== null && !wanted.includes(lane.key)) stop_lane(lane);
   }
   if (!job.picture_needed) job.picture_done = true;
+  const kept_answers = [];
   const ask = (lane, args, key, keep_svg) => {
     const kept = answers.get(key);
     if (kept) {
-      take_answer(job, key, kept, true);
+      kept_answers.push([key, kept]);
     } else if (lanes[lane].key !== key && lanes.text.key !== key) {
       post_run(lane, args, key, keep_svg);
     }
   };
   ask('text', text_args, text_key, job.picture_is_text);
   if (job.picture_needed && !job.picture_is_text) ask('picture', picture_args, picture_key, true);
+  // The address once the runs are on their way (rewriting it takes from
+  // half a millisecond to several), and before an answer kept is shown.
+  schedule_address();
+  for (const [key, kept] of kept_answers) take_answer(job, key, kept, true);
   clearTimeout(status_timer);
   if (!(job.text_done && job.picture_done)) {
     status_timer = setTimeout(() => show_status('Working on ' + $('command').textContent +
