@@ -213,6 +213,9 @@ struct search_state {
   // where the budget decided it (cut it short, or timed the gathering of
   // the ends), or rounds were passed over.
   long budget_needed = 0;
+  // Whether the candidates left some label without a place, so that only
+  // repairs could place them all.
+  bool repairs_needed = false;
 };
 
 // Whether a label of edge i at `box` keeps off nodes and lines and lies

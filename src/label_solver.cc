@@ -309,6 +309,7 @@ bool search_labels(search_state* state, long repair_budget) {
     find_all_candidates();
   }
   const bool hopeless = too_many_homeless();
+  state->repairs_needed = homeless(*state) > 0;
   const long budget = hopeless ? 0 : state->work + repair_budget;
   std::vector<std::size_t> choice;
   std::vector<int> attempts(labels, 0);

@@ -44,6 +44,11 @@ constexpr long style_work = repair_work;
 constexpr long work_per_line_judged = 20000;
 // The work the tries share that only seek a reader's rules (twice with a height asked).
 constexpr long reader_seeking_work = repair_work;
+// Once a try keeps the five rules, and its labels took repairs to find places, a later try with
+// some repair work but less than this does not rank better: over every picture of up to 256 loops
+// and edges at the benchmark's five sizes, none of the 15 such tries did, while some with this much
+// (the short search at the line's whole width) did. In `32` they took a sixth of the time.
+constexpr long least_seeking_budget = repair_work / 10;
 // Where more labels than this lie on states or each other at the largest room that fits the size
 // asked, no smaller room or slimmer margin sets them all apart: over every picture of up to 256
 // loops and edges at the benchmark's five sizes, they set 21 apart at most, and where more than 24
@@ -80,7 +85,9 @@ struct layout_tries {
   std::int32_t tries = 0;     // whole layouts laid out
   bool seek_reader_rules = true;
   long seeking_work = reader_seeking_work;
-  last_whole_layout last;  // the try before, given again where it is asked again
+  bool best_repaired = false;  // the best's labels took repairs to find places
+  bool passed_over = false;    // the last try, for least_seeking_budget
+  last_whole_layout last;      // the try before, given again where it is asked again
 };
 
 bool fits(const picture_layout& l, double w, double h) {
@@ -138,6 +145,10 @@ long lay_out(layout_tries* t, whole_options how) {
   // own: where the best runs lines as one, first with them parted, then as drawn if no better.
   const bool seeking = t->have_best && t->best.labels_clear;
   if (seeking) how.repair_budget = std::min(how.repair_budget, std::max(0L, t->seeking_work));
+  // (A round without repairs, which sizes the picture, is no such try.)
+  t->passed_over = seeking && t->best_repaired && how.repair_budget > 0 &&
+                   how.repair_budget < least_seeking_budget;
+  if (t->passed_over) return 0;
   const bool parting = seeking && parting_pays(t->layout.coset_size, t->best.reader.double_lines);
   long work = 0;
   for (int pass = parting ? 0 : 1; pass < 2; ++pass) {
@@ -153,7 +164,10 @@ long lay_out(layout_tries* t, whole_options how) {
     t->layout.reader = t->layout.reader_judged ? judge_reader_rules(t->layout)
                                                : reader_judgement{labels_as_one(t->layout.edges)};
     const bool better = consider(t);
-    if (better) t->best_how = how;
+    if (better) {
+      t->best_how = how;
+      t->best_repaired = whole.repairs_needed;
+    }
     if ((better || !whole.lines_parted) && how.part_lines) break;
   }
   if (seeking) t->seeking_work -= work;
@@ -191,7 +205,8 @@ void extra_attempt(layout_tries* t, double unit, whole_options how) {
 void fitted_attempt(layout_tries* t, double unit, const whole_options& how) {
   for (int round = 0; round < 3 && t->spare_work > 0; ++round) {
     extra_attempt(t, unit, how);
-    if (fits(t->layout, t->aim_width, t->height) || unit <= t->smallest) break;
+    // (The later rounds would have less work still.)
+    if (t->passed_over || fits(t->layout, t->aim_width, t->height) || unit <= t->smallest) break;
     unit = std::max(
         t->smallest,
         std::min(unit, unit_for(t->layout, size_of(t->layout), t->aim_width, t->height)) - 0.005);

@@ -276,8 +276,8 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
     const search_edge& drawn = state.edges[i];
     layout->bends.push_back({drawn.turn, drawn.source_shift, drawn.target_shift});
   }
-  const whole_work work = {state.work, state.budget_needed, state.rounds_passed_over,
-                           parted,     pair_turn_taken,     one_way_turn_taken};
+  const whole_work work = {state.work,      state.budget_needed, state.rounds_passed_over, parted,
+                           pair_turn_taken, one_way_turn_taken,  state.repairs_needed};
   bound_drawing(state);
   return work;
 }

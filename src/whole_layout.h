@@ -51,6 +51,8 @@ struct whole_work {
   // and a loop take neither).
   bool pair_turn_taken = false;
   bool one_way_turn_taken = false;
+  // Whether its labels' candidates left some label without a place (label_search.h).
+  bool repairs_needed = false;
 };
 
 // Lays out every edge of the picture at the layout's nodes and searches
