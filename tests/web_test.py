@@ -256,7 +256,7 @@ class page_tests:
         self.b.go(self.url + self.query(**fields))
         self.wait_done()
 
-    def set_fields(self, **fields):
+    def set_fields(self, timeout=60, **fields):
         """Sets fields as pasting into them would (one event each, with no run between
         them) and waits for the run."""
         self.b.js("for (const [name, value] of Object.entries(arguments[0])) {"
@@ -265,7 +265,7 @@ class page_tests:
                   "  e.dispatchEvent(new Event(e.tagName === 'SELECT' || e.type === 'checkbox' ?"
                   "      'change' : 'input', {bubbles: true}));"
                   "}", fields)
-        self.wait_done()
+        self.wait_done(timeout)
 
     def output(self):
         return self.b.js("return document.getElementById('output').textContent;")
@@ -569,9 +569,10 @@ class page_tests:
     def test_text_too_large_for_the_page(self):
         self.load(n="4")
         picture = self.b.js("return document.querySelector('#picture svg').outerHTML;")
-        # About 640 MB of GasTeX, past what the page holds.
-        self.b.type_into("#n", "5000000")
-        self.wait_done(timeout=240)
+        # About 640 MB of GasTeX, past what the page holds. Pasted, not typed:
+        # typed, its first digits are pictures of their own, and a slow
+        # machine draws one before the last digit comes.
+        self.set_fields(timeout=240, n="5000000")
         assert "more than the page can hold" in self.error(), self.error()
         assert self.b.js("return document.querySelector('#picture svg').outerHTML;") == picture
 
