@@ -230,12 +230,7 @@ void spread_ends_left(search_state* state, std::size_t lines_judged) {
   std::vector<drawn_line> moved_lines;  // as they were and are
   // Every line as the judgement of rule 8 holds it, and the lines each
   // runs beside as the ends stand (counted where asked).
-  std::vector<std::vector<layout_point>> fine;
-  fine.reserve(lines + 1);
-  for (const layout_edge& e : edges) fine.push_back(line_as_judged(e.curve));
-  const layout_point start_from = state->layout->start_from;
-  const layout_point start_to = state->layout->start_to;
-  fine.push_back(line_as_judged({start_from, start_from, start_to, start_to}));
+  std::vector<std::vector<layout_point>> fine = lines_as_judged(*state->layout);
   std::vector<std::vector<std::size_t>> beside(lines);
   std::vector<bool> beside_known(lines, false);
   const auto beside_now = [&](std::size_t i) {

@@ -396,12 +396,7 @@ void part_double_lines(search_state* state) {
   // polylines, walked in quarter pieces of 3 mm, take crossings as steep
   // as 50 degrees for runs, and parting by them bent lines that ran beside
   // none and left others that did.
-  std::vector<std::vector<layout_point>> fine;
-  fine.reserve(edges + 1);
-  for (const layout_edge& e : laid) fine.push_back(line_as_judged(e.curve));
-  const layout_point start_from = state->layout->start_from;
-  const layout_point start_to = state->layout->start_to;
-  fine.push_back(line_as_judged({start_from, start_from, start_to, start_to}));
+  std::vector<std::vector<layout_point>> fine = lines_as_judged(*state->layout);
   const fine_measure measure = fine_measure_of(*state);
   const auto beside = [&](std::size_t i, std::size_t j) {
     return fine_beside(*state, measure, fine, i, j);

@@ -39,6 +39,15 @@ std::vector<layout_point> line_as_judged(const layout_curve& c) {
   return points;
 }
 
+std::vector<std::vector<layout_point>> lines_as_judged(const picture_layout& layout) {
+  std::vector<std::vector<layout_point>> lines;
+  lines.reserve(layout.edges.size() + 1);
+  for (const layout_edge& e : layout.edges) lines.push_back(line_as_judged(e.curve));
+  lines.push_back(
+      line_as_judged({layout.start_from, layout.start_from, layout.start_to, layout.start_to}));
+  return lines;
+}
+
 std::int32_t labels_as_one(const std::vector<layout_edge>& edges) {
   std::int32_t pairs = 0;
   for (std::size_t a = 0; a < edges.size(); ++a) {

@@ -102,6 +102,9 @@ void append_curve_points(const layout_curve& c, double step, std::vector<layout_
 // quarter of one.
 std::vector<layout_point> line_as_judged(const layout_curve& c);
 
+// Every line of the picture as line_as_judged holds it, the start arrow last.
+std::vector<std::vector<layout_point>> lines_as_judged(const picture_layout& layout);
+
 // A polyline with the bounds of each run of bounded_line_run of its
 // segments (run k from points[4 k] to points[4 k + 4], the last shorter),
 // as the label search keeps its lines.
