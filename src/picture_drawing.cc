@@ -7,6 +7,7 @@
 #include "label_metrics.h"
 #include "label_search.h"
 #include "minimal_automaton.h"
+#include "picture_notes.h"
 #include "routed_edges.h"
 
 void magnify_edge(double m, drawing_edge* edge) {

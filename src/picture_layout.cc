@@ -24,7 +24,6 @@ namespace {
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Sizes in millimetres.
-constexpr double preferred_unit = 0.78;
 constexpr double max_width_mm = 120;  // the width aimed at
 constexpr double wrap_width_mm = 24;
 constexpr std::int64_t max_spread_edges = 64;  // whose ends spread (end_spreading.h)
@@ -54,12 +53,6 @@ constexpr long least_seeking_budget = repair_work / 10;
 // loops and edges at the benchmark's five sizes, they set 21 apart at most, and where more than 24
 // lay so they always left 6 or more. The picture grows from that room.
 constexpr std::size_t hopeless_on_others = 24;
-
-// The largest unit a picture of n states is drawn at, to make it readable:
-// more where a size is asked, which dense pictures need.
-double largest_unit(std::int32_t n, bool sized) {
-  return (sized && n > 3 ? 2.5 : 1.5) * preferred_unit;
-}
 
 // What the tries of a searched layout share.
 struct layout_tries {
@@ -485,21 +478,4 @@ picture_layout make_picture_layout(const run_parameters& params,
   picture_layout layout = laid_out_picture(at_8pt, automaton);
   if (layout.placed && !layout.reader_judged) layout.reader = judge_reader_rules(layout);
   return layout;
-}
-
-picture_notes notes_of(const picture_layout& layout, const run_parameters& params) {
-  picture_notes notes;
-  notes.searched = layout.placed;
-  notes.labels = static_cast<std::int32_t>(layout.edges.size());
-  notes.labels_astray = layout.labels_astray;
-  notes.hard_rules_hold = layout.hard_rules_hold;
-  notes.reader = layout.reader;
-  // Any size asked allows the largest unit; a picture grown for its labels
-  // may be beyond it.
-  notes.can_grow = layout.unit < largest_unit(layout.coset_size, true) - 1e-9;
-  notes.width_mm = layout.magnification * (layout.upper_right.x - layout.lower_left.x);
-  notes.height_mm = layout.magnification * (layout.upper_right.y - layout.lower_left.y);
-  notes.asked_width_mm = params.width_mm;
-  notes.asked_height_mm = params.height_mm;
-  return notes;
 }

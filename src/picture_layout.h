@@ -32,9 +32,6 @@
 #include "residue_automaton.h"
 #include "run_parameters.h"
 
-// What the tool should say of the picture on standard error.
-picture_notes notes_of(const picture_layout& layout, const run_parameters& params);
-
 // The layout of the automaton of `params`.
 // REQUIRES: params passed the command-line checks; automaton was made from
 // params (it is unused when n = 0).

@@ -5,9 +5,20 @@
 #ifndef MODDFA_PICTURE_SIZE_H_
 #define MODDFA_PICTURE_SIZE_H_
 
+#include <cstdint>
+
 #include "geometry.h"
 #include "layout_data.h"
 #include "residue_automaton.h"
+
+// The unit, in millimetres, a picture is drawn at before it is fitted.
+inline constexpr double preferred_unit = 0.78;
+
+// The largest unit a picture of n states is drawn at, to make it readable:
+// more where a size is asked, which dense pictures need.
+inline double largest_unit(std::int32_t n, bool sized) {
+  return (sized && n > 3 ? 2.5 : 1.5) * preferred_unit;
+}
 
 // Includes the curve's ends and extremes in *bounds.
 void include_curve(const layout_curve& c, layout_bounds* bounds);

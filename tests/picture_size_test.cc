@@ -16,6 +16,7 @@
 #include "command_messages.h"
 #include "layout_rules.h"
 #include "picture_layout.h"
+#include "picture_notes.h"
 #include "picture_reading.h"
 #include "readable_tables.h"
 #include "residue_automaton.h"
