@@ -321,7 +321,11 @@ void part_lines_left(search_state* state) {
   std::vector<bool> parted(edges.size() + 1, false);
   std::size_t pairs_left = pairs.size();
   // Tries edge i, which runs as one with `partner`: true where it is parted.
-  const auto part = [&](std::size_t i, std::size_t partner) {
+  // A shape that parts the pair but leaves the line beside another, as many
+  // pairs as before, is kept where that other line is parted from it in
+  // turn (`chained` deep): a bend that parts a flat crossing often brings
+  // the line beside a neighbour, which a turn of its own then parts.
+  const auto part = [&](auto& self, std::size_t i, std::size_t partner, int chained) -> bool {
     search_edge& edge = state->edges[i];
     if (i >= edges.size() || edge.loop) return false;
     // How many lines it runs as one with as it is, counted once a shape
@@ -363,9 +367,18 @@ void part_lines_left(search_state* state) {
       }
       // And the judgement finds fewer pairs.
       if (done) {
-        const std::size_t now_judged = lines_as_one(*state->layout).size();
+        const std::vector<std::pair<std::size_t, std::size_t>> now_pairs =
+            lines_as_one(*state->layout);
+        const std::size_t now_judged = now_pairs.size();
         done = now_judged < pairs_left;
-        if (done) pairs_left = now_judged;
+        if (!done && chained > 0 && now_judged == pairs_left) {
+          for (const auto& [a, b] : now_pairs) {
+            if (done) break;
+            if (a == i || b == i) done = self(self, a == i ? b : a, i, chained - 1);
+          }
+        }
+        // (A chained parting lowered it already.)
+        if (done) pairs_left = std::min(pairs_left, now_judged);
       }
       if (!done) {
         for (std::size_t j = 0; j < edges.size(); ++j) edges[j].label_box = kept_boxes[j];
@@ -381,9 +394,9 @@ void part_lines_left(search_state* state) {
   for (const auto& [a, b] : pairs) {
     // (A pair may have been parted with another.)
     if ((parted[a] || parted[b]) && !beside(a, b, judged)) continue;
-    if (part(a, b)) {
+    if (part(part, a, b, 1)) {
       parted[a] = true;
-    } else if (part(b, a)) {
+    } else if (part(part, b, a, 1)) {
       parted[b] = true;
     }
   }
