@@ -1,12 +1,12 @@
 // Lengths as short, locale-free decimal text for the readable formats:
 // rounded to hundredths, with the fraction's trailing zeros (and a bare
 // point) dropped, so 12.5 is "12.5", 3 is "3" and -0.004 is "0". A
-// coordinate is a rounding, a division by 10^4 and table look-ups: the
-// digits above the last four, four at a time, then the last four as the
-// whole millimetres' last two and the fraction, each stored with one word
-// store. Digit arithmetic measured twice as slow, and a division by 100
-// with the whole millimetres formatted apart took a tenth more of a
-// node-heavy DOT picture's instructions.
+// coordinate is a rounding, a division by 100 and table look-ups for the
+// whole millimetres (four digits at a time) and the fraction, each stored
+// with one word store: digit arithmetic measured twice as slow, and these
+// numbers make up most of a TikZ or DOT picture. A table of the last four
+// digits (80 KB, a tenth of the page's module) saved only 1% of the
+// largest node-heavy pictures' instructions.
 #ifndef MODDFA_HUNDREDTHS_TEXT_H_
 #define MODDFA_HUNDREDTHS_TEXT_H_
 
@@ -18,7 +18,7 @@
 #include "output_stream.h"
 
 // The most bytes append_hundredths stores (it writes fewer), rounded up: a
-// sign, up to 11 digits above the last four and their 8-byte store.
+// sign, up to 13 digits and the fraction's 4-byte store.
 constexpr std::size_t max_hundredths_store = 24;
 
 namespace hundredths_text_detail {
@@ -37,22 +37,6 @@ constexpr std::array<short_text, 100> make_fraction_texts() {
 }
 
 inline constexpr std::array<short_text, 100> fraction_texts = make_fraction_texts();
-
-// The last four digits of 100 mm or more in hundredths: the whole
-// millimetres' last two, zero-padded, and the fraction as above ("05.5",
-// "12", "00.01"), in the low bytes, and the text's length in the top byte.
-constexpr std::array<std::uint64_t, 10000> make_tail_texts() {
-  std::array<std::uint64_t, 10000> texts{};
-  for (std::uint32_t r = 0; r < 10000; ++r) {
-    const short_text fraction = fraction_texts[r % 100];
-    const std::uint64_t whole = ('0' + r / 1000) | (('0' + r / 100 % 10) << 8);
-    texts[r] =
-        whole | (std::uint64_t{fraction.text} << 16) | (std::uint64_t{2 + fraction.length} << 56);
-  }
-  return texts;
-}
-
-inline constexpr std::array<std::uint64_t, 10000> tail_texts = make_tail_texts();
 
 }  // namespace hundredths_text_detail
 
@@ -78,16 +62,10 @@ inline char* append_hundredths(char* p, double mm) {
   const std::uint64_t magnitude = hundredths < 0
                                       ? std::uint64_t{0} - static_cast<std::uint64_t>(hundredths)
                                       : static_cast<std::uint64_t>(hundredths);
-  if (magnitude < 10000) {
-    const std::uint64_t whole = magnitude / 100;
-    p = append_short_text(p, decimal_tables::whole_texts[whole]);
-    return append_short_text(p, fraction_texts[magnitude - whole * 100]);
-  }
-  const std::uint64_t high = magnitude / 10000;
-  const std::uint64_t tail = tail_texts[magnitude - high * 10000];
-  p = append_whole_number(p, high);
-  std::memcpy(p, &tail, 8);
-  return p + (tail >> 56);
+  const std::uint64_t whole = magnitude / 100;
+  const auto fraction = static_cast<std::size_t>(magnitude - whole * 100);
+  p = append_whole_number(p, whole);
+  return append_short_text(p, fraction_texts[fraction]);
 }
 
 #endif  // MODDFA_HUNDREDTHS_TEXT_H_
