@@ -306,13 +306,13 @@ bool write_nodes(output_stream* out, const drawing_frame& drawing, const point_f
   if (first == 0 && count > 0) write_start(out, drawing, frame);
   const inches_text width = doublecircle_width(drawing);
   const std::string_view inches(width.text, width.length);
-  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+  counting_text state = counting_text_of(to_decimal_text(static_cast<std::uint32_t>(first)));
   char* p = write_position(out);
   for (std::int32_t j = 0; j < count; ++j) {
-    if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+    if (j > 0) count_on(&state, static_cast<std::uint32_t>(first + j - 1));
     p = ensure_room(out, p, node_line_room);
     p = append_literal(p, "  q");
-    p = append_decimal_text(p, state);
+    p = append_decimal_text(p, state.text);
     if (marks[j].accepting) {
       p = append_literal(p, " [shape=doublecircle, width=");
       p = append_text(p, inches);
@@ -323,7 +323,7 @@ bool write_nodes(output_stream* out, const drawing_frame& drawing, const point_f
       p = append_literal(p, " [label=\"");
     }
     if (marks[j].name.empty()) {
-      p = append_decimal_text(p, state);
+      p = append_decimal_text(p, state.text);
     } else {
       p = append_any_text(out, p, marks[j].name, node_line_room);
     }
@@ -374,7 +374,7 @@ void write_edges(output_stream* out, const drawing_row& row, const point_frame& 
 // label only. The texts are locals for the row, held in registers.
 [[gnu::always_inline]] inline void write_routed_edges(output_stream* out, decimal_text source,
                                                       const drawing_row& row, counted_text* last) {
-  decimal_text target = last->text;
+  counting_text target = last->text;
   std::int64_t previous = last->value;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
@@ -384,7 +384,7 @@ void write_edges(output_stream* out, const drawing_row& row, const point_frame& 
     p = append_literal(p, "  q");
     p = append_decimal_text(p, source);
     p = append_literal(p, " -> q");
-    p = append_decimal_text(p, target);
+    p = append_decimal_text(p, target.text);
     p = append_literal(p, " [label=\"");
     p = append_label(p, edge.label);
     p = row.marks != nullptr && row.marks[i].step_count > 0

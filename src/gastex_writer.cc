@@ -48,10 +48,10 @@ bool write_nodes(output_stream* out, std::int32_t n, std::int32_t first, std::in
                  const std::vector<std::int32_t>* accepting, std::size_t* cursor) {
   node_point points[node_batch];
   node_positions(first, count, n, points);
-  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+  counting_text state = counting_text_of(to_decimal_text(static_cast<std::uint32_t>(first)));
   char* p = write_position(out);
   for (std::int32_t j = 0; j < count; ++j) {
-    if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+    if (j > 0) count_on(&state, static_cast<std::uint32_t>(first + j - 1));
     // Longest line: tab, \node[Nmarks=ir](q, 10 digits, )(, 3, ",", 3,
     // ){, 10 digits, } and a line feed, plus the 16-byte digit stores.
     p = ensure_room(out, p, 96);
@@ -63,12 +63,12 @@ bool write_nodes(output_stream* out, std::int32_t n, std::int32_t first, std::in
       p = append_node_marks(p, first + j, accepts_next(*accepting, cursor, first + j));
       p = append_literal(p, "(q");
     }
-    p = append_decimal_text(p, state);
+    p = append_decimal_text(p, state.text);
     p = append_literal(p, ")(");
     p = append_coordinate(p, points[j].x, ',');
     p = append_coordinate(p, points[j].y, ')');
     *p++ = '{';
-    p = append_decimal_text(p, state);
+    p = append_decimal_text(p, state.text);
     p = append_literal(p, "}\n");
   }
   commit_output(out, p);
@@ -142,7 +142,7 @@ namespace {
                                                    decimal_text source, std::int32_t count,
                                                    const transition_label* labels,
                                                    counted_text* last) {
-  decimal_text target = last->text;
+  counting_text target = last->text;
   std::int64_t previous = last->value;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < count; ++i) {
@@ -160,7 +160,7 @@ namespace {
       p = append_literal(p, "\t\\drawedge[curvedepth=4.0](q");
       p = append_decimal_text(p, source);
       p = append_literal(p, ",q");
-      p = append_decimal_text(p, target);
+      p = append_decimal_text(p, target.text);
     }
     p = append_literal(p, "){");
     if (entry.label.size() == 1) {

@@ -244,36 +244,50 @@ inline decimal_text to_decimal_text(std::uint32_t value) {
           static_cast<std::uint32_t>(tail >> (64 - 8 * head.length)), head.length + 8};
 }
 
-// The text of value + 1 where value's text ends in a nine (see below).
+// The text of value + 1 where value's text ends in a nine or has more
+// than eight digits (for count_on below).
 decimal_text carried_decimal_text(const decimal_text& text, std::uint32_t value);
 
-// The text of value + 1, given `text`, the text of value. Most of the time
-// only the last digit changes, which is one addition; after a nine the
-// carry is taken out of line. Always inlined, for the writers' loops.
-[[gnu::always_inline]] inline decimal_text next_decimal_text(const decimal_text& text,
-                                                             std::uint32_t value) {
-  if (text.length <= 8) {
-    const unsigned shift = 8 * (text.length - 1);
-    if (((text.low >> shift) & 0xFF) != '9') {
-      return {text.low + (std::uint64_t{1} << shift), 0, text.length};
-    }
-  }
-  return carried_decimal_text(text, value);
+// The text of a number that counts up by one, with what its next step
+// needs kept beside it: the step of its last digit and the word at which
+// that digit is a nine. A text of up to eight digits has zero bytes above
+// its last one, so its word lies below `nine` exactly when its last digit
+// is not a nine, and counting on is a comparison and an addition (taking
+// the step from the length each time cost some six instructions more);
+// after a nine the carry is taken out of line. Longer texts have a `nine`
+// of zero and are counted on out of line. Always inlined, for the writers'
+// loops, where it stays in registers.
+struct counting_text {
+  decimal_text text;
+  std::uint64_t step = 0;
+  std::uint64_t nine = 0;
+};
+
+inline counting_text counting_text_of(const decimal_text& text) {
+  if (text.length > 8) return {text, 0, 0};
+  const unsigned shift = 8 * (text.length - 1);
+  return {text, std::uint64_t{1} << shift, std::uint64_t{'9'} << shift};
 }
 
-// The text of `value`, given `text`, the text of `previous`: advanced where
-// value follows previous by one, else formatted anew.
-inline decimal_text decimal_text_after(const decimal_text& text, std::int64_t previous,
-                                       std::uint32_t value) {
-  return value == previous + 1 ? next_decimal_text(text, static_cast<std::uint32_t>(previous))
-                               : to_decimal_text(value);
+// Advances *counting, the text of value, to the text of value + 1.
+[[gnu::always_inline]] inline void count_on(counting_text* counting, std::uint32_t value) {
+  if (counting->text.low < counting->nine) {
+    counting->text.low += counting->step;
+    return;
+  }
+  *counting = counting_text_of(carried_decimal_text(counting->text, value));
 }
 
 // Advances *text, the text of *value, to the text of `next`, and *value
-// with it. Meant for locals, which stay in registers.
-[[gnu::always_inline]] inline void advance_text(decimal_text* text, std::int64_t* value,
+// with it: counted on where next follows by one, else formatted anew.
+// Meant for locals, which stay in registers.
+[[gnu::always_inline]] inline void advance_text(counting_text* text, std::int64_t* value,
                                                 std::uint32_t next) {
-  *text = decimal_text_after(*text, *value, next);
+  if (next == *value + 1) {
+    count_on(text, static_cast<std::uint32_t>(*value));
+  } else {
+    *text = counting_text_of(to_decimal_text(next));
+  }
   *value = next;
 }
 
@@ -281,17 +295,17 @@ inline decimal_text decimal_text_after(const decimal_text& text, std::int64_t pr
 // each is the last one's advanced. Held by value in a loop, it stays in
 // registers.
 struct ascending_text {
-  decimal_text text = to_decimal_text(0);
+  counting_text counting = counting_text_of(to_decimal_text(0));
   std::uint32_t value = 0;
 
   // The text of v.
   // REQUIRES: v is value or value + 1
   const decimal_text& of(std::uint32_t v) {
     if (v != value) {
-      text = next_decimal_text(text, value);
+      count_on(&counting, value);
       value = v;
     }
-    return text;
+    return counting.text;
   }
 };
 
@@ -299,7 +313,7 @@ struct ascending_text {
 // state numbers mostly follow each other by one there.
 struct counted_text {
   std::int64_t value = -2;  // none yet
-  decimal_text text{};
+  counting_text text{};
 };
 
 // Stores the text at `dest` and returns its end. Stores 12 bytes; callers

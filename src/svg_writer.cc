@@ -134,7 +134,7 @@ inline char* append_integer_text(char* p, const integer_text& text) {
 // A state number's text, given the last one: sources repeat along a row
 // and targets mostly follow each other by one, so the text is mostly reused
 // or advanced.
-[[gnu::always_inline]] inline void text_of(decimal_text* text, std::int64_t* value,
+[[gnu::always_inline]] inline void text_of(counting_text* text, std::int64_t* value,
                                            std::int32_t state) {
   if (state != *value) advance_text(text, value, static_cast<std::uint32_t>(state));
 }
@@ -189,9 +189,9 @@ struct start_text {
 void write_edges(output_stream* out, const drawing_row& row, const svg_context& context,
                  counted_text* last_source, counted_text* last_target) {
   std::int64_t source = last_source->value;
-  decimal_text source_text = last_source->text;
+  counting_text source_text = last_source->text;
   std::int64_t target = last_target->value;
-  decimal_text target_text = last_target->text;
+  counting_text target_text = last_target->text;
   start_text start;
   const bool wrapped = row.label_breaks != nullptr;
   char* p = write_position(out);
@@ -206,9 +206,9 @@ void write_edges(output_stream* out, const drawing_row& row, const svg_context& 
     text_of(&source_text, &source, edge.source);
     text_of(&target_text, &target, edge.target);
     p = append_literal(p, "<g id=\"q");
-    p = append_decimal_text(p, source_text);
+    p = append_decimal_text(p, source_text.text);
     p = append_literal(p, "-q");
-    p = append_decimal_text(p, target_text);
+    p = append_decimal_text(p, target_text.text);
     const bool taken = row.marks != nullptr && row.marks[i].step_count > 0;
     p = edge.source == edge.target ? append_literal(p, "\" class=\"loop")
                                    : append_literal(p, "\" class=\"edge");
@@ -265,17 +265,17 @@ void write_edges(output_stream* out, const drawing_row& row, const svg_context& 
 // The groups of states first .. first + count - 1.
 bool write_nodes(output_stream* out, const svg_context& context, std::int32_t first,
                  std::int32_t count, const layout_point* centres, const drawing_node_mark* marks) {
-  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+  counting_text state = counting_text_of(to_decimal_text(static_cast<std::uint32_t>(first)));
   const integer_text radius = integer_text_of(context.node_radius);
   char* p = write_position(out);
   for (std::int32_t j = 0; j < count; ++j) {
-    if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+    if (j > 0) count_on(&state, static_cast<std::uint32_t>(first + j - 1));
     // Eight numbers, the state's text twice, the fixed text (under 220 bytes).
     p = ensure_room(out, p, 8 * number_room + 2 * std::size_t{16} + 256);
     const svg_point centre = to_svg(centres[j], context.frame);
     const integer_text x = integer_text_of(centre.x);
     p = append_literal(p, "<g id=\"q");
-    p = append_decimal_text(p, state);
+    p = append_decimal_text(p, state.text);
     const bool accepting = marks[j].accepting;
     const bool current = marks[j].current;
     p = accepting ? append_literal(p, "\" class=\"state accepting")
@@ -306,7 +306,7 @@ bool write_nodes(output_stream* out, const svg_context& context, std::int32_t fi
     p = append_integer(p, centre.y + context.node_baseline_drop);
     p = append_literal(p, "\">");
     if (marks[j].name.empty()) {
-      p = append_decimal_text(p, state);
+      p = append_decimal_text(p, state.text);
     } else {
       p = append_any_text(out, p, marks[j].name, 16);
     }

@@ -182,10 +182,10 @@ void write_opening(output_stream* out, const drawing_frame& frame, bool has_run)
 bool write_nodes(output_stream* out, std::int32_t first, std::int32_t count,
                  const layout_point* centres, const drawing_node_mark* marks,
                  const picture_drawing* run) {
-  decimal_text state = to_decimal_text(static_cast<std::uint32_t>(first));
+  counting_text state = counting_text_of(to_decimal_text(static_cast<std::uint32_t>(first)));
   char* p = write_position(out);
   for (std::int32_t j = 0; j < count; ++j) {
-    if (j > 0) state = next_decimal_text(state, static_cast<std::uint32_t>(first + j - 1));
+    if (j > 0) count_on(&state, static_cast<std::uint32_t>(first + j - 1));
     p = ensure_room(out, p, 2 * max_hundredths_store + 2 * std::size_t{16} + 64);
     if (run != nullptr && (marks[j].step_count > 0 || marks[j].current)) {
       p = marks[j].accepting ? append_literal(p, "\\node[state,accepting")
@@ -199,12 +199,12 @@ bool write_nodes(output_stream* out, std::int32_t first, std::int32_t count,
       p = marks[j].accepting ? append_literal(p, "\\node[state,accepting] (q")
                              : append_literal(p, "\\node[state] (q");
     }
-    p = append_decimal_text(p, state);
+    p = append_decimal_text(p, state.text);
     p = append_literal(p, ") at ");
     p = append_point(p, centres[j]);
     p = append_literal(p, " {");
     if (marks[j].name.empty()) {
-      p = append_decimal_text(p, state);
+      p = append_decimal_text(p, state.text);
     } else {
       p = append_any_text(out, p, marks[j].name, 8);
     }
@@ -218,10 +218,9 @@ bool write_nodes(output_stream* out, std::int32_t first, std::int32_t count,
 // follow each other by one, so the text is mostly reused or advanced.
 const decimal_text& text_of(counted_text* last, std::int32_t state) {
   if (state != last->value) {
-    last->text = decimal_text_after(last->text, last->value, static_cast<std::uint32_t>(state));
-    last->value = state;
+    advance_text(&last->text, &last->value, static_cast<std::uint32_t>(state));
   }
-  return last->text;
+  return last->text.text;
 }
 
 // The same, broken into lines before the bytes at breaks[0 .. count):
@@ -305,7 +304,7 @@ void write_edges(output_stream* out, const picture_drawing& drawing, const drawi
                                                       const picture_drawing& drawing,
                                                       decimal_text source, const drawing_row& row,
                                                       counted_text* last_target) {
-  decimal_text target = last_target->text;
+  counting_text target = last_target->text;
   std::int64_t previous = last_target->value;
   char* p = write_position(out);
   for (std::int32_t i = 0; i < row.count; ++i) {
@@ -344,7 +343,7 @@ void write_edges(output_stream* out, const picture_drawing& drawing, const drawi
     }
     advance_text(&target, &previous, static_cast<std::uint32_t>(edge.target));
     p = append_literal(p, "} (q");
-    p = append_decimal_text(p, target);
+    p = append_decimal_text(p, target.text);
     p = append_literal(p, ");\n");
   }
   commit_output(out, p);

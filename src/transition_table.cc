@@ -58,9 +58,9 @@ void write_residue_rows(output_stream* out, const transition_table& table,
   const std::int32_t base = table.base;
   const markup_text between = markup.between;
   const markup_text row_end = markup.row_end;
-  const decimal_text zero = to_decimal_text(0);
-  decimal_text state_text = zero;
-  decimal_text target_text = zero;
+  const counting_text zero = counting_text_of(to_decimal_text(0));
+  counting_text state_text = zero;
+  counting_text target_text = zero;
   std::uint32_t target = 0;
   // The accepting states are ascending, so the next one is all a row asks.
   const std::int32_t* next = table.accepting.data();
@@ -71,16 +71,16 @@ void write_residue_rows(output_stream* out, const transition_table& table,
     const bool accepts = next != accepting_end && *next == static_cast<std::int32_t>(k);
     next += accepts ? 1 : 0;
     p = append_markup(p, row_marks(markup, k == 0, accepts));
-    p = append_decimal_text(p, state_text);
-    state_text = next_decimal_text(state_text, k);
+    p = append_decimal_text(p, state_text.text);
+    count_on(&state_text, k);
     for (std::int32_t d = 0; d < base; ++d) {
       p = append_markup(p, between);
-      p = append_decimal_text(p, target_text);
+      p = append_decimal_text(p, target_text.text);
       if (++target == n) {
         target = 0;
         target_text = zero;
       } else {
-        target_text = next_decimal_text(target_text, target - 1);
+        count_on(&target_text, target - 1);
       }
     }
     p = append_markup(p, row_end);

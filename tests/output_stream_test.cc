@@ -61,18 +61,27 @@ TEST(OutputStream, DecimalTextMatchesToChars) {
   }
 }
 
-TEST(OutputStream, NextDecimalTextCountsOn) {
+// Counting on by one, where the length grows and the carry runs over
+// nines; texts of more than eight digits always take the carry's path.
+TEST(OutputStream, CountingTextCountsOn) {
   for (std::uint32_t value : interesting_values()) {
     if (value == 4294967295U) continue;
-    ASSERT_EQ(text_of(next_decimal_text(to_decimal_text(value), value)),
-              reference_decimal(value + 1))
-        << value;
+    counting_text counting = counting_text_of(to_decimal_text(value));
+    count_on(&counting, value);
+    ASSERT_EQ(text_of(counting.text), reference_decimal(value + 1)) << value;
   }
-  // A long run of increments, as the writer makes them.
-  decimal_text text = to_decimal_text(99990);
-  for (std::uint32_t value = 99990; value < 1000100; ++value) {
-    ASSERT_EQ(text_of(text), reference_decimal(value));
-    text = next_decimal_text(text, value);
+  // Long runs of increments, as the writers make them, across five to
+  // seven digits and across eight to nine.
+  const struct {
+    std::uint32_t first;
+    std::uint32_t end;
+  } runs[] = {{99990, 1000100}, {99999000, 100001000}};
+  for (const auto& run : runs) {
+    counting_text counting = counting_text_of(to_decimal_text(run.first));
+    for (std::uint32_t value = run.first; value < run.end; ++value) {
+      ASSERT_EQ(text_of(counting.text), reference_decimal(value));
+      count_on(&counting, value);
+    }
   }
 }
 
