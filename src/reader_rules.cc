@@ -81,7 +81,11 @@ std::int32_t ends_together(const picture_layout& layout, const std::vector<layou
   // one pair.
   std::vector<std::uint64_t> broken;
   for (const std::vector<line_end>& at : ends) {
-    const double least = least_end_degrees(at.size());
+    // Ends drawn exactly the least angle apart (an edge bent 15 degrees
+    // beside a straight one) are judged as meeting, as rounded coordinates
+    // may draw them: the last bits of atan2, which differ between C
+    // libraries, never decide.
+    const double least = least_end_degrees(at.size()) + 1e-9;
     for (std::size_t i = 0; i < at.size(); ++i) {
       for (std::size_t j = i + 1; j < at.size(); ++j) {
         if (at[i].line == at[j].line) continue;

@@ -225,8 +225,7 @@ void check_labels_apart(const drawn_picture& picture, std::vector<rule_break>* b
 void check_ends_apart(const drawn_picture& picture, std::vector<rule_break>* broken) {
   constexpr double pi = 3.141592653589793;
   struct end {
-    double angle;  // in degrees (ends placed 15 degrees apart meet the
-                   // least exactly, so the layout's rounding is kept)
+    double angle;  // in degrees
     std::size_t edge;
   };
   std::vector<std::vector<end>> ends(picture.nodes.size());
@@ -250,7 +249,9 @@ void check_ends_apart(const drawn_picture& picture, std::vector<rule_break>* bro
         if (at[i].edge == at[j].edge) continue;
         double apart = std::fabs(at[i].angle - at[j].angle);
         apart = std::min(apart, 360 - apart);
-        if (apart < least) {
+        // Ends exactly the least apart meet, as the layout judges them:
+        // whether atan2 puts them a hair either side must not decide.
+        if (apart < least + 1e-9) {
           broken->push_back({7, SIZE_MAX, SIZE_MAX,
                              name_of(picture.edges[at[i].edge]) + " and " +
                                  name_of(picture.edges[at[j].edge]) + " end " +

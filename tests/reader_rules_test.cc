@@ -169,4 +169,31 @@ TEST(ReaderRules, LinesAsOneTheSameWhenLoneCellsArePassedOver) {
   EXPECT_GT(pairs, 100);
 }
 
+// Rule 7 on its boundary: two ends exactly the least angle apart meet,
+// wherever around the state they lie, however atan2 rounds (the page's C
+// library and the tool's round its last bit differently, and must agree).
+TEST(ReaderRules, EndsExactlyTheLeastApartMeet) {
+  run_parameters params;
+  params.coset_size = 1;
+  const residue_automaton automaton = make_residue_automaton(params);
+  picture_layout layout = make_picture_layout(params, automaton);
+  ASSERT_EQ(layout.edges.size(), 1U);
+  std::vector<layout_point> centres(1);
+  layout_node_centres(layout, 0, 1, centres.data());
+  const auto around = [&](double degrees) {
+    const double a = degrees * pi / 180;
+    return layout_point{centres[0].x + 3.5 * std::cos(a), centres[0].y + 3.5 * std::sin(a)};
+  };
+  // Three ends (the loop's two and the start arrow's): the least is 15 degrees.
+  for (int at = 0; at < 360; at += 7) {
+    SCOPED_TRACE("at " + std::to_string(at) + " degrees");
+    layout.edges[0].curve.from = around(at);
+    layout.edges[0].curve.to = around(at + 180);
+    layout.start_to = around(at + 15);
+    EXPECT_EQ(judge_reader_rules(layout).ends_together, 1);
+    layout.start_to = around(at + 15.01);
+    EXPECT_EQ(judge_reader_rules(layout).ends_together, 0);
+  }
+}
+
 }  // namespace
