@@ -1,6 +1,7 @@
 #include "end_spreading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -157,6 +158,43 @@ void spread_at(search_state* state, std::int32_t v) {
   }
 }
 
+// The nearest turns of `end` at state v, one each way within
+// most_end_turn_degrees (or beyond it, where none is), that set it `apart`
+// from every other end there; the smaller first.
+std::array<double, 2> nearest_turns_apart(const search_state& state, std::int32_t v,
+                                          line_end_ref end, double apart) {
+  const std::vector<line_end_ref>& refs = state.ends_at[static_cast<std::size_t>(v)];
+  const double at = end_degrees(state, v, end);
+  const auto apart_from_others = [&](double place, double by) {
+    for (const line_end_ref other : refs) {
+      if (other.line != end.line && degrees_apart(place, end_degrees(state, v, other)) < by) {
+        return false;
+      }
+    }
+    return true;
+  };
+  std::array<double, 2> turns = {most_end_turn_degrees + 1, -most_end_turn_degrees - 1};
+  for (const line_end_ref other : refs) {
+    if (other.line == end.line) continue;
+    const double from = end_degrees(state, v, other);
+    for (const double place : {from + apart, from - apart}) {
+      const double turn = signed_turn(at, place);
+      if (std::fabs(turn) > most_end_turn_degrees || !apart_from_others(place, apart - 1e-9)) {
+        continue;
+      }
+      double& nearest = turns[turn >= 0 ? 0 : 1];
+      if (std::fabs(turn) < std::fabs(nearest)) nearest = turn;
+    }
+  }
+  if (std::fabs(turns[1]) < std::fabs(turns[0])) std::swap(turns[0], turns[1]);
+  return turns;
+}
+
+double& shift_of(search_state* state, line_end_ref end) {
+  search_edge& drawn = state->edges[end.line];
+  return end.at_target ? drawn.target_shift : drawn.source_shift;
+}
+
 }  // namespace
 
 void index_ends(search_state* state) {
@@ -237,10 +275,7 @@ void spread_ends_left(search_state* state, std::size_t lines_judged) {
     if (!beside_known[i]) beside[i] = lines_beside(*state, fine, i);
     beside_known[i] = true;
   };
-  const auto shift_of = [&](line_end_ref end) -> double& {
-    search_edge& drawn = state->edges[end.line];
-    return end.at_target ? drawn.target_shift : drawn.source_shift;
-  };
+  const auto shift_of = [&](line_end_ref end) -> double& { return ::shift_of(state, end); };
   // Notes the ends about to move, as they are.
   const auto note = [&](line_end_ref end) {
     moved.push_back({end.line, end.at_target, shift_of(end), edges[end.line].curve,
@@ -362,23 +397,7 @@ void spread_ends_left(search_state* state, std::size_t lines_judged) {
           return true;
         };
         if (apart_from_others(at, least)) continue;
-        // The nearest turns each way that set it apart from every other end.
-        double turns[2] = {most_end_turn_degrees + 1, -most_end_turn_degrees - 1};
-        for (const line_end_ref other : refs) {
-          if (other.line == end.line) continue;
-          const double from = end_degrees(*state, v, other);
-          for (const double place : {from + apart, from - apart}) {
-            const double turn = signed_turn(at, place);
-            if (std::fabs(turn) > most_end_turn_degrees ||
-                !apart_from_others(place, apart - 1e-9)) {
-              continue;
-            }
-            double& nearest = turns[turn >= 0 ? 0 : 1];
-            if (std::fabs(turn) < std::fabs(nearest)) nearest = turn;
-          }
-        }
-        if (std::fabs(turns[1]) < std::fabs(turns[0])) std::swap(turns[0], turns[1]);
-        for (const double turn : turns) {
+        for (const double turn : nearest_turns_apart(*state, v, end, apart)) {
           if (std::fabs(turn) > most_end_turn_degrees || judged >= most_judged) continue;
           const std::int32_t before = meeting(kept_margin_degrees);
           moved.clear();
@@ -389,5 +408,59 @@ void spread_ends_left(search_state* state, std::size_t lines_judged) {
         }
       }
     }
+  }
+}
+
+bool turn_ends_aside(search_state* state, std::size_t i, std::vector<turned_end>* turned) {
+  std::vector<layout_edge>& edges = state->layout->edges;
+  const std::size_t lines = edges.size();
+  for (const bool at_target : {false, true}) {
+    const std::int32_t v = at_target ? edges[i].target : edges[i].source;
+    const std::vector<line_end_ref>& refs = state->ends_at[static_cast<std::size_t>(v)];
+    const double least = least_end_degrees(refs.size());
+    const line_end_ref own = {static_cast<std::uint32_t>(i), at_target};
+    const auto near_own = [&](line_end_ref other) {
+      return degrees_apart(end_degrees(*state, v, own), end_degrees(*state, v, other)) <
+             least + kept_margin_degrees;
+    };
+    for (const line_end_ref other : refs) {
+      if (other.line == i || !near_own(other)) continue;
+      // Loops and the start arrow stay.
+      if (other.line == lines || state->edges[other.line].loop) return false;
+      search_edge& drawn = state->edges[other.line];
+      turned->push_back({other.line, other.at_target, shift_of(state, other),
+                         edges[other.line].curve, drawn.line, edges[other.line].label_box});
+      const turned_end& was = turned->back();
+      bool apart = false;
+      for (const double turn :
+           nearest_turns_apart(*state, v, other, least + spread_margin_degrees)) {
+        if (std::fabs(turn) > most_end_turn_degrees) continue;
+        grid_line(state, other.line, true);
+        shift_of(state, other) = was.shift + turn;
+        redraw(state, other.line);
+        grid_line(state, other.line, false);
+        // (Drawing a line puts its label at its middle: it goes back.)
+        edges[other.line].label_box = was.label_box;
+        apart = line_is_clear(state, other.line) && !near_own(other);
+        if (apart) break;
+      }
+      if (!apart) return false;
+    }
+  }
+  return true;
+}
+
+void put_ends_back(search_state* state, const std::vector<turned_end>& turned) {
+  std::vector<layout_edge>& edges = state->layout->edges;
+  // The last turned first: an end turned twice goes back to where it began.
+  for (auto t = turned.rbegin(); t != turned.rend(); ++t) {
+    grid_line(state, t->line, true);
+    shift_of(state, {static_cast<std::uint32_t>(t->line), t->at_target}) = t->shift;
+    redraw(state, t->line);
+    edges[t->line].curve = t->curve;
+    state->edges[t->line].line = t->drawn;
+    edges[t->line].label_box = t->label_box;
+    set_reach(state, t->line);
+    grid_line(state, t->line, false);
   }
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "label_search.h"
 
@@ -39,6 +40,26 @@ void gather_ends(search_state* state);
 // (at most 96), the work it may take.
 // REQUIRES: the search placed the labels, the lines in the segment grid.
 void spread_ends_left(search_state* state, std::size_t lines_judged);
+
+// An end turned aside, as it was before: its line put back to the bit.
+struct turned_end {
+  std::size_t line = 0;
+  bool at_target = false;
+  double shift = 0;
+  layout_curve curve;
+  drawn_line drawn;
+  layout_box label_box;
+};
+
+// Turns aside each end of another edge that stands too near one of edge
+// i's ends (where a bend of edge i brought it there): to the nearest place
+// within 30 degrees where it meets no other end, its line off the states.
+// The ends turned are appended to *turned as they were; false where an
+// end cannot be turned so (a loop's, the start arrow's), and put_ends_back
+// then undoes what was turned. Labels stay where they were.
+// REQUIRES: index_ends ran; the lines are in the segment grid.
+bool turn_ends_aside(search_state* state, std::size_t i, std::vector<turned_end>* turned);
+void put_ends_back(search_state* state, const std::vector<turned_end>& turned);
 
 // How many ends of other lines stand too near one of edge i's ends.
 // REQUIRES: index_ends ran.

@@ -22,6 +22,9 @@ constexpr double longest_margin_mm = 0.25;
 constexpr double turn_offsets[] = {10, -10, 20, -20, 30, -30};
 // The most pairs of lines running as one that are parted after the search.
 constexpr std::size_t most_pairs_left = 8;
+// On the judgement's fine pieces, lines_run_as_one counts a run two
+// quarter pieces longer than the judgement does.
+constexpr double counted_longer_mm = 0.5;
 
 struct rule_lengths {
   double beside = 0;
@@ -81,10 +84,6 @@ void for_shapes(const search_edge& edge, const edge_shape& kept, double first_tu
     }
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Where two lines come near each other: the stretches of their fine
 // pieces that may lie within reach of the other, and whether every pair of
@@ -192,9 +191,6 @@ struct fine_measure {
 };
 
 fine_measure fine_measure_of(const search_state& state) {
-  // On the judgement's pieces, lines_run_as_one counts a run two quarter
-  // pieces longer than the judgement does.
-  constexpr double counted_longer_mm = 0.5;
   // The coarse polylines' pieces lie within hundredths of a millimetre of
   // the curves.
   constexpr double coarse_beside_mm = 0.1;
@@ -269,9 +265,6 @@ void part_lines_left(search_state* state) {
   // Where many pairs run as one, parting a few does not make the picture
   // keep the rule, and costs as much as a try.
   if (pairs.empty() || pairs.size() > most_pairs_left) return;
-  // On the judgement's fine pieces, lines_run_as_one counts a run two
-  // quarter pieces longer than the judgement does.
-  constexpr double counted_longer_mm = 0.5;
   rule_lengths judged = lengths_of(*state, true);
   judged.longest += counted_longer_mm;
   rule_lengths lengths = judged;
@@ -309,8 +302,9 @@ void part_lines_left(search_state* state) {
   };
   // How many other lines line i runs as one with, with the margins and as
   // judged (which only lines within the margins can).
+  using beside_count = std::pair<std::int32_t, std::int32_t>;
   const auto beside_lines = [&](std::size_t i) {
-    std::pair<std::int32_t, std::int32_t> count;
+    beside_count count;
     for (std::size_t j = 0; j < lines.size(); ++j) {
       if (j == i || !beside(i, j, lengths)) continue;
       ++count.first;
@@ -330,7 +324,7 @@ void part_lines_left(search_state* state) {
     if (i >= edges.size() || edge.loop) return false;
     // How many lines it runs as one with as it is, counted once a shape
     // parts it from its partner.
-    std::pair<std::int32_t, std::int32_t> before = {-1, -1};
+    beside_count before = {-1, -1};
     const std::int32_t near_ends = ends_near(*state, i);
     const edge_shape kept = {edge.turn, edge.source_shift, edge.target_shift};
     const layout_box kept_box = edges[i].label_box;
@@ -344,22 +338,51 @@ void part_lines_left(search_state* state) {
       edges[i].label_box = kept_box;
     };
     bool done = false;
+    // The ends of other lines turned aside for a shape, and how many lines
+    // each ran beside before.
+    std::vector<turned_end> turned;
+    std::vector<beside_count> turned_before;
+    std::vector<beside_count> known_before;  // per line, once counted
+    const auto give_up = [&] {
+      put_ends_back(state, turned);
+      for (const turned_end& t : turned) lines[t.line] = fine(t.curve);
+      turned.clear();
+      return false;
+    };
+    const auto worse = [](beside_count now, beside_count was) {
+      return now.first > was.first || now.second > was.second;
+    };
     for_shapes(edge, kept, kept.turn, 3, [&](const edge_shape& shape) {
       draw_in_grid(shape);
-      if (!line_is_clear(state, i) || ends_near(*state, i) > near_ends) return false;
-      lines[i] = fine(edges[i].curve);
-      if (beside(i, partner, lengths)) return false;
-      if (before.first < 0) {
-        std::swap(lines[i], kept_line);
-        before = beside_lines(i);
-        std::swap(lines[i], kept_line);
+      if (!line_is_clear(state, i)) return false;
+      // Where the shape brings an end near another line's, that end is
+      // turned aside: a bend that parts a flat crossing often meets a
+      // neighbour's end.
+      if (ends_near(*state, i) > near_ends &&
+          (chained == 0 || !turn_ends_aside(state, i, &turned) ||
+           ends_near(*state, i) > near_ends)) {
+        return give_up();
       }
-      const std::pair<std::int32_t, std::int32_t> now = beside_lines(i);
-      if (now.first > before.first || now.second > before.second) return false;
+      lines[i] = fine(edges[i].curve);
+      if (beside(i, partner, lengths)) return give_up();
+      // (What the lines ran beside is counted as they were.)
+      turned_before.clear();
+      std::swap(lines[i], kept_line);
+      if (before.first < 0) before = beside_lines(i);
+      if (!turned.empty() && known_before.empty()) known_before.assign(lines.size(), {-1, -1});
+      for (const turned_end& t : turned) {
+        if (known_before[t.line].first < 0) known_before[t.line] = beside_lines(t.line);
+        turned_before.push_back(known_before[t.line]);
+      }
+      std::swap(lines[i], kept_line);
+      for (const turned_end& t : turned) lines[t.line] = fine(edges[t.line].curve);
+      for (std::size_t t = 0; t < turned.size(); ++t) {
+        if (worse(beside_lines(turned[t].line), turned_before[t])) return give_up();
+      }
+      if (worse(beside_lines(i), before)) return give_up();
       // The labels the line now crowds, its own among them, find places
       // anew, or the shape is given up.
       kept_boxes.clear();
-      kept_boxes.reserve(edges.size());
       for (const layout_edge& e : edges) kept_boxes.push_back(e.label_box);
       done = true;
       for (std::size_t j = 0; j < edges.size() && done; ++j) {
@@ -367,13 +390,12 @@ void part_lines_left(search_state* state) {
       }
       // And the judgement finds fewer pairs.
       if (done) {
-        const std::vector<std::pair<std::size_t, std::size_t>> now_pairs =
-            lines_as_one(*state->layout);
+        const auto now_pairs = lines_as_one(*state->layout);
         const std::size_t now_judged = now_pairs.size();
         done = now_judged < pairs_left;
         if (!done && chained > 0 && now_judged == pairs_left) {
-          for (const auto& [a, b] : now_pairs) {
-            if (done) break;
+          for (std::size_t k = 0; k < now_pairs.size() && !done; ++k) {
+            const auto [a, b] = now_pairs[k];
             if (a == i || b == i) done = self(self, a == i ? b : a, i, chained - 1);
           }
         }
@@ -382,6 +404,7 @@ void part_lines_left(search_state* state) {
       }
       if (!done) {
         for (std::size_t j = 0; j < edges.size(); ++j) edges[j].label_box = kept_boxes[j];
+        give_up();
       }
       return done;
     });

@@ -278,7 +278,7 @@ TEST(PictureSize, ToolSaysWherePicturesFallShort) {
       {{"--format=tikz", "7", "12"}, "moddfa: 1 pair of labels reads as one, "},
       {{"--format=svg", "7", "10"}, " pairs of lines end at one point of a state"},
       {{"--format=dot", "7", "10"}, " pairs of lines run as one"},
-      {{"--format=tikz", "--width=130mm", "13", "4"}, "moddfa: 1 pair of lines runs as one\n"},
+      {{"--format=tikz", "--width=130mm", "18", "3"}, "moddfa: 1 pair of lines runs as one\n"},
       {{"--format=tikz", "8", "10"}, " pairs of labels read as one, "},
       // The whole line: each rule's pairs, in the rules' order.
       {{"--format=svg", "10", "4"},
