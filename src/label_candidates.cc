@@ -201,6 +201,62 @@ void for_places(const search_state& state, std::size_t i, Place place,
   }
 }
 
+// What the other lines make of label i's place at `box`, `own` off its
+// line, and where it is free its crowding, into *found.
+void checked_place(search_state* state, std::size_t i, const layout_box& box, double own,
+                   place_memo* found) {
+  const place_check check = other_lines_check(state, i, box, own);
+  found->free = check.free;
+  found->only_blocker = check.only_blocker;
+  if (check.free) found->crowding = crowding(state, i, box);
+}
+
+// What the other lines make of place k of label i, at `box` and `own` off
+// its line, and where it is free its crowding: recalled where no cell the two
+// look at changed since (place_memos.h), else found and kept. Either way the
+// work is counted as the checks count it.
+place_memo other_lines_memo(search_state* state, std::size_t i, std::size_t k,
+                            const layout_box& box, double own) {
+  place_memo& memo = state->edges[i].memos[k];
+  const auto latest_of_blocks = [&] {
+    if (!memo.blocks_known) {
+      // The cells of the farther of the two looks, and a little more, so
+      // that however each rounds its box the cells lie within.
+      const double least = std::max(state->margins.line, own + state->margins.nearer);
+      const double reach = std::max(least, line_clearance_mm + crowd_reach_mm) + 1e-6;
+      memo.blocks = blocks_of(cells_meeting(
+          state->segments,
+          {box.centre.x - box.half_width - reach, box.centre.y - box.half_height - reach},
+          {box.centre.x + box.half_width + reach, box.centre.y + box.half_height + reach}));
+      memo.blocks_known = true;
+    }
+    return latest_version(state->segment_versions, memo.blocks);
+  };
+  std::uint32_t latest = 0;
+  if (memo.taken != 0) {
+    latest = latest_of_blocks();
+    if (memo_holds(memo, latest)) {
+      ++state->places_recalled;
+      state->work += memo.work;
+      return memo;
+    }
+  }
+  const long work_before = state->work;
+  place_memo found;
+  checked_place(state, i, box, own, &found);
+  found.work = state->work - work_before;
+  // Cells that the last bend changed may go back to earlier versions.
+  const bool open = state->version_clock == state->open_until;
+  if (open && memo.taken == 0) latest = latest_of_blocks();
+  if (!open || latest <= state->open_since) {
+    found.taken = state->version_clock;
+    found.blocks_known = memo.blocks_known;
+    found.blocks = memo.blocks;
+    memo = found;
+  }
+  return found;
+}
+
 }  // namespace
 
 // Finds label i's candidates, the best `most` of them.
@@ -219,6 +275,7 @@ void find_candidates(search_state* state, std::size_t i, std::size_t most) {
     std::stable_sort(places.begin(), places.end(),
                      [](const candidate& a, const candidate& b) { return a.cost < b.cost; });
     drawn.place_own.assign(places.size(), own_unknown);
+    drawn.memos.assign(places.size(), {});
     drawn.places_known = true;
     drawn.places_turn = drawn.turn;
     drawn.places_source_shift = drawn.source_shift;
@@ -240,9 +297,14 @@ void find_candidates(search_state* state, std::size_t i, std::size_t most) {
     ++state->work;
     double& own = drawn.place_own[k];
     if (own == own_unknown) own = own_line_part(state, i, box);
-    const place_check check =
-        own == own_blocked ? place_check{} : other_lines_check(state, i, box, own);
-    if (check.free) found.push_back({place.centre, place.cost + crowding(state, i, box)});
+    if (own == own_blocked) continue;
+    place_memo check;
+    if (state->keep_memos) {
+      check = other_lines_memo(state, i, k, box, own);
+    } else {
+      checked_place(state, i, box, own, &check);
+    }
+    if (check.free) found.push_back({place.centre, place.cost + check.crowding});
     if (check.only_blocker != SIZE_MAX) misses.push_back({place, check.only_blocker});
     if (found.size() == most) break;
   }

@@ -18,12 +18,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "cell_grid.h"
 #include "edge_curves.h"
 #include "geometry.h"
 #include "layout_data.h"
+#include "place_memos.h"
 
 inline constexpr int curve_segments = 32;
 inline constexpr double arrow_length_mm = 1.2;        // the arrowhead, as part of the line
@@ -74,6 +76,7 @@ struct line_places {
   double target_shift = 0;
   std::vector<candidate> places;
   std::vector<double> place_own;
+  std::vector<place_memo> memos;
 };
 
 struct search_edge {
@@ -102,6 +105,7 @@ struct search_edge {
   double places_target_shift = 0;
   std::vector<candidate> places;
   std::vector<double> place_own;
+  std::vector<place_memo> memos;  // what the other lines made of them (place_memos.h)
   // The places and what was made of them for the last few shapes this line
   // had (its turn and its ends' shifts): the repairs bend a line to the same
   // few turns round after round, and its line, and so its places, come out
@@ -174,6 +178,23 @@ struct search_state {
   // Per state, the ends of the lines there (a loop's two).
   std::vector<std::vector<line_end_ref>> ends_at;
   cell_grid<grid_segment> segments;
+  // The version of what the cells of `segments` hold (place_memos.h), and
+  // the last version given. Where version_log is set, grid_line adds to it
+  // each block it changes with the version it bore, so that taking the
+  // change back can give the blocks their versions again.
+  version_grid segment_versions;
+  std::uint32_t version_clock = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>* version_log = nullptr;
+  // The last bend, by the version clock before it and after it: while the
+  // clock still reads open_until, taking the bend back gives its cells the
+  // versions they bore before.
+  std::uint32_t open_since = 0;
+  std::uint32_t open_until = 0;
+  // Whether the checks of places keep and recall memos (place_memos.h;
+  // always, but to show that this changes nothing; off once the versions
+  // ran out).
+  bool keep_memos = true;
+  long places_recalled = 0;
   // When each line's segments were last added to `segments`: a cell lists
   // its lines in that order, which decides which line a check meets first.
   std::vector<std::uint64_t> gridded_at;
@@ -241,6 +262,14 @@ drawn_line sample_curve(const layout_curve& curve, int segments);
 
 // Adds (or with remove, takes away) edge i's segments in the grid.
 void grid_line(search_state* state, std::size_t i, bool remove);
+
+// Whether two polylines are the same to the bit.
+bool same_polyline(const std::vector<layout_point>& a, const std::vector<layout_point>& b);
+
+// Gives the blocks in `log` (grid_line's) the versions they bore before it.
+// REQUIRES: their cells hold again the segments they held then.
+void restore_versions(search_state* state,
+                      const std::vector<std::pair<std::uint32_t, std::uint32_t>>& log);
 
 // Sets how far edge i's label's places can lie from its line.
 void set_reach(search_state* state, std::size_t i);

@@ -80,19 +80,26 @@ struct bend_undo {
   double turn = 0;
   std::vector<std::pair<std::size_t, std::vector<candidate>>> candidates;
   std::vector<std::pair<std::size_t, std::vector<near_miss>>> near_misses;
+  // The cells' versions before the bend, and the last version it gave.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> version_log;
+  std::uint32_t version_clock = 0;
+  std::vector<layout_point> points;  // the line before it
 };
 
 // Gives edge i `turn` and recomputes the candidates it can change. Returns
 // false (with nothing changed) if the new line runs into a node or the
 // start arrow. A trial (undone soon) finds only what the score asks: how
 // many places (up to scored_places) label `trial` has, and whether each
-// other label has one.
+// other label has one. Without `undo`, the bend is not to be taken back.
 bool bend(search_state* state, std::size_t i, double turn, bend_undo* undo,
           std::size_t trial = SIZE_MAX) {
   search_edge& edge = state->edges[i];
   const double kept = edge.turn;
   const std::vector<layout_point> old_points = edge.line.points;
   const std::int32_t near_ends = state->ends_kept ? ends_near(*state, i) : 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> version_log;
+  const std::uint32_t clock_before = state->version_clock;
+  state->version_log = &version_log;
   grid_line(state, i, true);
   edge.turn = turn;
   redraw(state, i);
@@ -101,13 +108,24 @@ bool bend(search_state* state, std::size_t i, double turn, bend_undo* undo,
     edge.turn = kept;
     redraw(state, i);
     grid_line(state, i, false);
+    state->version_log = nullptr;
+    // (A line drawn before the search may come out of its redraw otherwise.)
+    if (same_polyline(edge.line.points, old_points)) restore_versions(state, version_log);
     return false;
   }
   grid_line(state, i, false);
-  undo->edge = i;
-  undo->turn = kept;
-  undo->candidates.clear();
-  undo->near_misses.clear();
+  state->version_log = nullptr;
+  if (undo != nullptr) {
+    undo->version_log = std::move(version_log);
+    undo->version_clock = state->version_clock;
+    state->open_since = clock_before;
+    state->open_until = state->version_clock;
+    undo->points = old_points;
+    undo->edge = i;
+    undo->turn = kept;
+    undo->candidates.clear();
+    undo->near_misses.clear();
+  }
   // A label is affected where its places come near the old or the new line.
   const std::uint32_t stamp = ++state->stamp;
   const double line_reach = own_line_reach_mm + nearer_margin_mm;
@@ -120,13 +138,13 @@ bool bend(search_state* state, std::size_t i, double turn, bend_undo* undo,
     if (j != i && !line_meets_stamp(state, state->edges[j].line, place_reach, stamp, marked)) {
       continue;
     }
-    undo->candidates.emplace_back(j, state->candidates[j]);
+    if (undo != nullptr) undo->candidates.emplace_back(j, state->candidates[j]);
     std::vector<candidate>& found = state->candidates[j];
     if (trial == SIZE_MAX || j == trial || j == i) {
       // A trial counts the places of the label in trouble, up to
       // scored_places, and asks of the bent edge's own only whether it has
       // one.
-      undo->near_misses.emplace_back(j, state->near_misses[j]);
+      if (undo != nullptr) undo->near_misses.emplace_back(j, state->near_misses[j]);
       find_candidates(state, j,
                       trial == SIZE_MAX ? most_candidates : (j == trial ? scored_places : 1));
       continue;
@@ -157,10 +175,16 @@ bool bend(search_state* state, std::size_t i, double turn, bend_undo* undo,
 
 void undo_bend(search_state* state, bend_undo* undo) {
   const std::size_t i = undo->edge;
+  // Where nothing else changed the grid since, its cells hold again what
+  // they held before the bend, and bear the versions they bore.
+  const bool untouched = state->version_clock == undo->version_clock;
   grid_line(state, i, true);
   state->edges[i].turn = undo->turn;
   redraw(state, i);
   grid_line(state, i, false);
+  if (untouched && same_polyline(state->edges[i].line.points, undo->points)) {
+    restore_versions(state, undo->version_log);
+  }
   for (auto& [j, found] : undo->candidates) state->candidates[j] = std::move(found);
   for (auto& [j, misses] : undo->near_misses) state->near_misses[j] = std::move(misses);
 }
@@ -185,7 +209,7 @@ repair_score score_of(const search_state& state, const std::vector<std::size_t>&
 
 // Bends label worst's own line, or one of the lines in its way, as far as
 // that gives it more places without leaving another label none. Returns
-// whether it bent one (*undo takes it back).
+// whether it bent one (*undo takes it back; without undo, it is kept).
 bool repair_bend(search_state* state, std::size_t worst, bend_undo* undo) {
   const std::size_t labels = state->layout->edges.size();
   // Bend its own line, or one of the lines in its way.
@@ -197,6 +221,7 @@ bool repair_bend(search_state* state, std::size_t worst, bend_undo* undo) {
   repair_score best = score_of(*state, trouble);
   std::size_t best_line = labels;
   double best_turn = 0;
+  bend_undo trial;
   // Lines in the way turn away from the label; only where none of that
   // helps, toward it.
   for (std::size_t l = 0; l < 2 * lines.size() - 1; ++l) {
@@ -204,9 +229,9 @@ bool repair_bend(search_state* state, std::size_t worst, bend_undo* undo) {
     if (l == lines.size() && best_line < labels) break;
     const int away = (l < lines.size() ? 1 : -1) * away_from(*state, line, worst);
     for (const double turn : other_turns(state->edges[line], l == 0 ? 0 : away)) {
-      if (!bend(state, line, turn, undo, worst)) continue;
+      if (!bend(state, line, turn, &trial, worst)) continue;
       const repair_score score = score_of(*state, trouble);
-      undo_bend(state, undo);
+      undo_bend(state, &trial);
       if (score.better_than(best)) {
         best = score;
         best_line = line;
@@ -270,11 +295,10 @@ bool search_labels(search_state* state, long repair_budget) {
   // some bend does.
   const auto clear_lines = [&] {
     for (std::size_t i = 0; i < labels; ++i) {
-      bend_undo undo;
       for (const bool kept : {state->steer_ends, false}) {
         state->ends_kept = kept;
         for (const double turn : other_turns(state->edges[i])) {
-          if (line_is_clear(state, i) || bend(state, i, turn, &undo)) break;
+          if (line_is_clear(state, i) || bend(state, i, turn, nullptr)) break;
         }
       }
     }
@@ -376,8 +400,7 @@ bool search_labels(search_state* state, long repair_budget) {
     }
     if (worst == labels) break;
     ++attempts[worst];
-    bend_undo undo;
-    repair_bend(state, worst, &undo);
+    repair_bend(state, worst, nullptr);
   }
   // No full solution. Each label, fewest candidates first, takes its best
   // place clear of those placed before; failing that, the nearest place

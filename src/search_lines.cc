@@ -1,7 +1,8 @@
 // The search's lines: each curve sampled as a polyline with its bounds,
-// kept in the segment grid, redrawn at a new turn (taking up the places kept
-// for that shape), and checked clear of the nodes it does not join.
+// kept in the segment grid (each cell's version with it), redrawn at a new turn (taking up the
+// places kept for that shape), and checked clear of the nodes it does not join.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -61,17 +62,50 @@ void grid_line(search_state* state, std::size_t i, bool remove) {
     if (state->gridded_at.size() <= i) state->gridded_at.resize(i + 1, 0);
     state->gridded_at[i] = ++state->grid_clock;
   }
+  // One fresh version for every cell this changes; once they run out, the
+  // memos are no longer recalled.
+  if (state->version_clock == UINT32_MAX) state->keep_memos = false;
+  const std::uint32_t version = ++state->version_clock;
+  cell_range last_blocks;
   for (std::size_t s = 1; s < points.size(); ++s) {
     const layout_point a = points[s - 1];
     const layout_point b = points[s];
     const grid_segment segment = make_grid_segment(a, b, edge);
-    for_cells(state->segments, segment.low, segment.high, [&](std::vector<grid_segment>& cell) {
+    const cell_range cells = cells_meeting(state->segments, segment.low, segment.high);
+    const cell_range blocks = blocks_of(cells);
+    // (Most segments lie in the blocks of the one before.)
+    if (s == 1 || blocks.x0 != last_blocks.x0 || blocks.x1 != last_blocks.x1 ||
+        blocks.y0 != last_blocks.y0 || blocks.y1 != last_blocks.y1) {
+      for_blocks(state->segment_versions, blocks, [&](std::size_t index, std::uint32_t& was) {
+        if (was == version) return;
+        if (state->version_log != nullptr) {
+          state->version_log->push_back({static_cast<std::uint32_t>(index), was});
+        }
+        was = version;
+      });
+      last_blocks = blocks;
+    }
+    for_cells_in(state->segments, cells, [&](std::vector<grid_segment>& cell) {
       if (remove) {
         std::erase_if(cell, [&](const grid_segment& g) { return g.edge == edge; });
       } else {
         cell.push_back(segment);
       }
     });
+  }
+}
+
+bool same_polyline(const std::vector<layout_point>& a, const std::vector<layout_point>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](layout_point p, layout_point q) {
+    return std::bit_cast<std::uint64_t>(p.x) == std::bit_cast<std::uint64_t>(q.x) &&
+           std::bit_cast<std::uint64_t>(p.y) == std::bit_cast<std::uint64_t>(q.y);
+  });
+}
+
+void restore_versions(search_state* state,
+                      const std::vector<std::pair<std::uint32_t, std::uint32_t>>& log) {
+  for (auto change = log.rbegin(); change != log.rend(); ++change) {
+    state->segment_versions.versions[change->first] = change->second;
   }
 }
 
@@ -108,13 +142,15 @@ void recall_places(search_edge* drawn) {
   if (drawn->places_known) {
     if (kept.size() == kept_shapes) kept.erase(kept.begin());
     kept.push_back({drawn->places_turn, drawn->places_source_shift, drawn->places_target_shift,
-                    std::move(drawn->places), std::move(drawn->place_own)});
+                    std::move(drawn->places), std::move(drawn->place_own),
+                    std::move(drawn->memos)});
   }
   drawn->places_known = false;
   for (std::size_t k = 0; k < kept.size(); ++k) {
     if (!same_shape(kept[k], *drawn)) continue;
     drawn->places = std::move(kept[k].places);
     drawn->place_own = std::move(kept[k].place_own);
+    drawn->memos = std::move(kept[k].memos);
     kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
     drawn->places_known = true;
     drawn->places_turn = drawn->turn;

@@ -120,6 +120,7 @@ void make_grids(layout_point low, layout_point high, search_state* state) {
   const double margin = 40;
   init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 3,
             &state->segments);
+  init_versions(state->segments.columns, state->segments.rows, &state->segment_versions);
   init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 12,
             &state->nodes);
   init_grid({low.x - margin, low.y - margin}, {high.x + margin, high.y + margin}, 3,
@@ -201,6 +202,7 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
   state.repair_always = options.repair_always;
   state.cell_cost = options.cell_cost;
   state.pass_over = options.pass_over;
+  state.keep_memos = options.keep_memos;
   for (std::int32_t v = 0; v < n; ++v) {
     state.node_centres.push_back(node_centre(*layout, v));
     state.node_radii.push_back(border_radius(*layout, v));
@@ -276,8 +278,9 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
     const search_edge& drawn = state.edges[i];
     layout->bends.push_back({drawn.turn, drawn.source_shift, drawn.target_shift});
   }
-  const whole_work work = {state.work,      state.budget_needed, state.rounds_passed_over, parted,
-                           pair_turn_taken, one_way_turn_taken,  state.repairs_needed};
+  const whole_work work = {
+      state.work,      state.budget_needed, state.rounds_passed_over, parted,
+      pair_turn_taken, one_way_turn_taken,  state.repairs_needed,     state.places_recalled};
   bound_drawing(state);
   return work;
 }

@@ -34,6 +34,9 @@ struct whole_options {
   bool part_lines = false;
   // Whether the search passes over rounds that only repeat (search_state).
   bool pass_over = true;
+  // Whether the search keeps what it found of places for as long as it holds
+  // (search_state).
+  bool keep_memos = true;
   bool operator==(const whole_options&) const = default;
 };
 
@@ -53,6 +56,8 @@ struct whole_work {
   bool one_way_turn_taken = false;
   // Whether its labels' candidates left some label without a place (label_search.h).
   bool repairs_needed = false;
+  // How many checks of places took what an earlier one found (place_memos.h).
+  long places_recalled = 0;
 };
 
 // Lays out every edge of the picture at the layout's nodes and searches

@@ -97,6 +97,33 @@ TEST(WholeLayout, PassingOverRepeatedRoundsChangesNothing) {
   EXPECT_GT(passed_over, 0);
 }
 
+// The memos of the places' checks give every search the course it takes
+// without them, to the work counted, in the styles and margins the layout
+// tries: also where the repairs bend and take back lines round after round.
+TEST(WholeLayout, RecallingChecksOfPlacesChangesNothing) {
+  long recalled = 0;
+  std::vector<circling_case> cases = circling_cases();
+  // And the first style, its ends spread apart, as most pictures take it.
+  for (const std::int32_t n : {9, 14}) cases.push_back({n, 2, whole_options{}});
+  cases.push_back({8, 4, whole_options{}});
+  for (const circling_case& c : cases) {
+    SCOPED_TRACE("n = " + std::to_string(c.n) + ", b = " + std::to_string(c.base));
+    const auto picture = placed(c.n, c.base);
+    picture_layout recalling = picture->layout;
+    picture_layout checking = recalling;
+    whole_options check_all = c.how;
+    check_all.keep_memos = false;
+    const whole_work with = lay_out_whole(picture->automaton, c.how, &recalling);
+    const whole_work without = lay_out_whole(picture->automaton, check_all, &checking);
+    expect_same_layout(recalling, checking);
+    EXPECT_EQ(with.work, without.work);
+    EXPECT_EQ(with.rounds_passed_over, without.rounds_passed_over);
+    EXPECT_EQ(without.places_recalled, 0);
+    recalled += with.places_recalled;
+  }
+  EXPECT_GT(recalled, 0);
+}
+
 // A try asked again is given again only where its budget gives the same
 // course, and where its style differs only by a turn no line takes (a picture
 // of loops has neither reverse pairs nor one-way edges; in 3 2 every edge has
