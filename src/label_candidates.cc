@@ -2,6 +2,7 @@
 // nodes, its own line and the other lines make of each, and the best of them
 // as its candidates.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -126,10 +127,6 @@ place_check check_place(search_state* state, std::size_t i, const layout_box& bo
   return other_lines_check(state, i, box, own);
 }
 
-bool box_is_free(search_state* state, std::size_t i, const layout_box& box) {
-  return check_place(state, i, box).free;
-}
-
 namespace {
 
 // A cost for a free place of label i: how much nearer (in mm) than
@@ -201,22 +198,32 @@ void for_places(const search_state& state, std::size_t i, Place place,
   }
 }
 
+// Label i's crowding at `box` into *found, and the work it counted.
+void crowding_into(search_state* state, std::size_t i, const layout_box& box, place_memo* found) {
+  const long work_before = state->work;
+  found->crowding = crowding(state, i, box);
+  found->crowding_work = state->work - work_before;
+  found->crowding_known = true;
+}
+
 // What the other lines make of label i's place at `box`, `own` off its
-// line, and where it is free its crowding, into *found.
+// line, and, with `crowded`, where it is free its crowding, into *found.
 void checked_place(search_state* state, std::size_t i, const layout_box& box, double own,
-                   place_memo* found) {
+                   bool crowded, place_memo* found) {
+  const long work_before = state->work;
   const place_check check = other_lines_check(state, i, box, own);
   found->free = check.free;
   found->only_blocker = check.only_blocker;
-  if (check.free) found->crowding = crowding(state, i, box);
+  found->work = state->work - work_before;
+  if (check.free && crowded) crowding_into(state, i, box, found);
 }
 
 // What the other lines make of place k of label i, at `box` and `own` off
-// its line, and where it is free its crowding: recalled where no cell the two
-// look at changed since (place_memos.h), else found and kept. Either way the
-// work is counted as the checks count it.
+// its line, and, with `crowded`, where it is free its crowding: recalled
+// where no cell the checks look at changed since (place_memos.h), else found
+// and kept. Either way the work is counted as the checks count it.
 place_memo other_lines_memo(search_state* state, std::size_t i, std::size_t k,
-                            const layout_box& box, double own) {
+                            const layout_box& box, double own, bool crowded) {
   place_memo& memo = state->edges[i].memos[k];
   const auto latest_of_blocks = [&] {
     if (!memo.blocks_known) {
@@ -238,13 +245,19 @@ place_memo other_lines_memo(search_state* state, std::size_t i, std::size_t k,
     if (memo_holds(memo, latest)) {
       ++state->places_recalled;
       state->work += memo.work;
+      if (crowded && memo.free) {
+        // (While the memo holds, the crowding is what it was then.)
+        if (memo.crowding_known) {
+          state->work += memo.crowding_work;
+        } else {
+          crowding_into(state, i, box, &memo);
+        }
+      }
       return memo;
     }
   }
-  const long work_before = state->work;
   place_memo found;
-  checked_place(state, i, box, own, &found);
-  found.work = state->work - work_before;
+  checked_place(state, i, box, own, crowded, &found);
   // Cells that the last bend changed may go back to earlier versions.
   const bool open = state->version_clock == state->open_until;
   if (open && memo.taken == 0) latest = latest_of_blocks();
@@ -258,6 +271,31 @@ place_memo other_lines_memo(search_state* state, std::size_t i, std::size_t k,
 }
 
 }  // namespace
+
+bool box_is_free(search_state* state, std::size_t i, const layout_box& box) {
+  return check_place(state, i, box).free;
+}
+
+bool place_is_free(search_state* state, std::size_t i, const candidate& place) {
+  search_edge& drawn = state->edges[i];
+  layout_box box = state->layout->edges[i].label_box;
+  box.centre = place.centre;
+  const std::size_t k = place.place;
+  if (!state->keep_memos || k >= drawn.places.size() ||
+      std::bit_cast<std::uint64_t>(drawn.places[k].centre.x) !=
+          std::bit_cast<std::uint64_t>(place.centre.x) ||
+      std::bit_cast<std::uint64_t>(drawn.places[k].centre.y) !=
+          std::bit_cast<std::uint64_t>(place.centre.y)) {
+    return box_is_free(state, i, box);
+  }
+  // As check_place, with what the nodes and its own line make of the place
+  // kept, and the other lines' memo.
+  ++state->work;
+  double& own = drawn.place_own[k];
+  if (own == own_unknown) own = own_line_part(state, i, box);
+  if (own == own_blocked) return false;
+  return other_lines_memo(state, i, k, box, own, false).free;
+}
 
 // Finds label i's candidates, the best `most` of them.
 void find_candidates(search_state* state, std::size_t i, std::size_t most) {
@@ -300,12 +338,13 @@ void find_candidates(search_state* state, std::size_t i, std::size_t most) {
     if (own == own_blocked) continue;
     place_memo check;
     if (state->keep_memos) {
-      check = other_lines_memo(state, i, k, box, own);
+      check = other_lines_memo(state, i, k, box, own, true);
     } else {
-      checked_place(state, i, box, own, &check);
+      checked_place(state, i, box, own, true, &check);
     }
-    if (check.free) found.push_back({place.centre, place.cost + check.crowding});
-    if (check.only_blocker != SIZE_MAX) misses.push_back({place, check.only_blocker});
+    const candidate kept = {place.centre, place.cost, static_cast<std::uint32_t>(k)};
+    if (check.free) found.push_back({place.centre, place.cost + check.crowding, kept.place});
+    if (check.only_blocker != SIZE_MAX) misses.push_back({kept, check.only_blocker});
     if (found.size() == most) break;
   }
   std::stable_sort(found.begin(), found.end(),

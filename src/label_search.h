@@ -66,6 +66,7 @@ struct drawn_line {
 struct candidate {
   layout_point centre;
   double cost = 0;
+  std::uint32_t place = UINT32_MAX;  // which of its label's places (search_edge::places)
 };
 
 // A label's places, and what its own line and the nodes make of each, for
@@ -291,6 +292,9 @@ bool line_is_clear(search_state* state, std::size_t i);
 
 place_check check_place(search_state* state, std::size_t i, const layout_box& box);
 bool box_is_free(search_state* state, std::size_t i, const layout_box& box);
+// As box_is_free at one of label i's candidates, taking what was found of its
+// place where that still holds.
+bool place_is_free(search_state* state, std::size_t i, const candidate& place);
 
 // Finds label i's candidates, the best `most` of them.
 void find_candidates(search_state* state, std::size_t i, std::size_t most = most_candidates);

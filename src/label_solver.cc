@@ -152,11 +152,7 @@ bool bend(search_state* state, std::size_t i, double turn, bend_undo* undo,
     // Any other label only needs one place. Places can only change by the
     // bent line: a free one may lose it, one that the line alone kept it
     // from may gain it.
-    layout_box place = box;
-    const auto free = [&](const candidate& c) {
-      place.centre = c.centre;
-      return box_is_free(state, j, place);
-    };
+    const auto free = [&](const candidate& c) { return place_is_free(state, j, c); };
     const auto kept = std::find_if(found.begin(), found.end(), free);
     if (kept != found.end()) {
       found.assign(1, *kept);

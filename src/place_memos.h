@@ -27,8 +27,11 @@ struct place_memo {
   cell_range blocks;  // those holding the cells its checks look at
   bool free = false;
   std::size_t only_blocker = SIZE_MAX;
-  double crowding = 0;  // where free
-  long work = 0;        // what the check and the crowding counted
+  long work = 0;  // what the check counted
+  // Where free and it was asked: the crowding, and the work it counted.
+  bool crowding_known = false;
+  double crowding = 0;
+  long crowding_work = 0;
 };
 
 // The versions, kept by blocks of cells, 2^version_shift cells a side: a
