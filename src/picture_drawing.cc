@@ -124,6 +124,9 @@ picture_drawing make_laid_out_drawing(const run_parameters& params, drawn_automa
   drawing.params = params;
   drawing.with_routes = routing == format_routing::by_route;
   drawing.automaton = std::move(drawn.automaton);
+  if (drawing.with_routes && drawing.automaton.coset_size > 0) {
+    drawing.routes_one_way = one_way_bounds_of(drawing.automaton);
+  }
   const bool has_run = !params.read_digits.empty() && params.coset_size > 0;
   // A size smaller than the margins is still a size asked: the smallest.
   constexpr double least_length_mm = 0.001;

@@ -44,6 +44,7 @@ struct picture_drawing {
   // rows carry their routes.
   residue_automaton automaton;
   bool with_routes = false;
+  one_way_bounds routes_one_way;  // where with_routes
   // Without a layout (GasTeX), only its accepting set and zero_alone.
   picture_layout layout;
   // Where a run is drawn (run_parameters::read_digits): the run, and its
@@ -190,7 +191,8 @@ inline drawing_row make_routed_row(const picture_drawing& drawing, std::int32_t 
     build_transition_row(drawing.automaton, k, &buffer->transitions);
   }
   if (!drawing.with_routes) return {k, transitions.count, nullptr, transitions.labels};
-  const bool loop = route_transition_row(drawing.automaton, k, transitions, buffer->routes);
+  const bool loop = route_transition_row(drawing.automaton, drawing.routes_one_way, k, transitions,
+                                         buffer->routes);
   return {k,
           transitions.count,
           nullptr,

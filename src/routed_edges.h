@@ -22,11 +22,33 @@
 // minutes long before this.
 inline constexpr std::int64_t max_placed_edges = 20000;
 
+// Where a one-way edge bends, by the number of states its target lies
+// ahead of its source, counter-clockwise: left below left_below, right
+// above right_above, else straight. The rule compares ahead / n with the
+// straight band in doubles; its bounds, found once for a picture as whole
+// numbers, make each edge's side two integer comparisons.
+struct one_way_bounds {
+  std::int64_t left_below = 0;
+  std::int64_t right_above = 0;
+};
+
+// REQUIRES: automaton.coset_size >= 1
+one_way_bounds one_way_bounds_of(const residue_automaton& automaton);
+
+// The side of a one-way edge whose target lies `ahead` states on.
+// REQUIRES: 0 < ahead < n
+inline edge_route one_way_route(std::int64_t ahead, const one_way_bounds& bounds) {
+  return ahead < bounds.left_below    ? edge_route::left
+         : ahead > bounds.right_above ? edge_route::right
+                                      : edge_route::straight;
+}
+
 // The routes of state k's edges into routes[0 .. row.count - 1], in the
 // row's order. Returns whether the row has a loop.
-// REQUIRES: 0 <= k < automaton.coset_size; `row` is the row of state k.
-bool route_transition_row(const residue_automaton& automaton, std::int32_t k,
-                          const transition_row& row, edge_route* routes);
+// REQUIRES: 0 <= k < automaton.coset_size; `row` is the row of state k;
+// bounds are one_way_bounds_of(automaton).
+bool route_transition_row(const residue_automaton& automaton, const one_way_bounds& bounds,
+                          std::int32_t k, const transition_row& row, edge_route* routes);
 
 // The direction, in degrees counter-clockwise from the x axis, in which
 // state k's loop points: state k's own direction seen from the centre.

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "edge_curves.h"
+#include "residue_automaton.h"
+#include "routed_edges.h"
 #include "test_support.h"
 
 namespace {
@@ -146,6 +150,34 @@ TEST(PictureDrawing, RoutesBendAsTheCurves) {
       }
     }
     EXPECT_GT(checked, n);
+  }
+}
+
+// The one-way side's bounds in whole states ahead give the side the rule
+// gives from ahead / n in doubles: for every distance of the smaller
+// circles, and around both bounds of the larger ones.
+TEST(PictureDrawing, OneWayBoundsKeepTheBand) {
+  const auto side_by_doubles = [](std::int64_t ahead, std::int32_t n) {
+    const double half_offset = static_cast<double>(ahead) * (1.0 / n) - 0.5;
+    return half_offset < -straight_band_turns  ? edge_route::left
+           : half_offset > straight_band_turns ? edge_route::right
+                                               : edge_route::straight;
+  };
+  for (std::int32_t n = 2; n <= 2000; ++n) {
+    const one_way_bounds bounds = one_way_bounds_of(make_residue_automaton(parameters(n, 2)));
+    for (std::int64_t ahead = 1; ahead < n; ++ahead) {
+      ASSERT_EQ(one_way_route(ahead, bounds), side_by_doubles(ahead, n)) << n << " " << ahead;
+    }
+  }
+  for (const std::int32_t n : {2000000, 1000003, 99999989, 2147483647}) {
+    const one_way_bounds bounds = one_way_bounds_of(make_residue_automaton(parameters(n, 2)));
+    EXPECT_LT(bounds.left_below, n / 2);
+    EXPECT_GT(bounds.right_above, n / 2);
+    for (const std::int64_t bound : {bounds.left_below, bounds.right_above}) {
+      for (std::int64_t ahead = bound - 3; ahead <= bound + 3; ++ahead) {
+        ASSERT_EQ(one_way_route(ahead, bounds), side_by_doubles(ahead, n)) << n << " " << ahead;
+      }
+    }
   }
 }
 
