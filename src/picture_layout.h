@@ -41,8 +41,8 @@
 // benchmark's five sizes (docs/performance.md): 6 million is about the least that costs no picture
 // its first five rules (`8 8` keeps them at 5.94; at 5 million eleven lost them); no try that only
 // sought a reader's rules ranked better past 4 million without a height; with one the last winner
-// came at 6.01 million, and a unit there costs some two thirds of the instructions. The slowest
-// layout is then some 530 million instructions (0.11 s here) rather than 630.
+// came at 6.01 million, and a unit there costs some two thirds of the instructions. The tries'
+// slowest layout is then some 490 million instructions (0.1 s here) rather than 600.
 inline constexpr long tries_total_work = 6000000;
 inline constexpr long tries_seeking_work = 4000000;
 inline constexpr long tries_work_in_height = 7000000;
