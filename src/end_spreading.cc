@@ -256,14 +256,7 @@ void spread_ends_left(search_state* state, std::size_t lines_judged) {
   std::vector<layout_edge>& edges = state->layout->edges;
   const std::size_t lines = edges.size();
   std::vector<layout_box> kept_boxes;
-  struct moved_end {
-    std::size_t line = 0;
-    bool at_target = false;
-    double shift = 0;
-    layout_curve curve;
-    drawn_line drawn;
-  };
-  std::vector<moved_end> moved;
+  std::vector<turned_end> moved;
   std::size_t judged = 0;
   std::vector<drawn_line> moved_lines;  // as they were and are
   // Every line as the judgement of rule 8 holds it, and the lines each
@@ -279,7 +272,7 @@ void spread_ends_left(search_state* state, std::size_t lines_judged) {
   // Notes the ends about to move, as they are.
   const auto note = [&](line_end_ref end) {
     moved.push_back({end.line, end.at_target, shift_of(end), edges[end.line].curve,
-                     state->edges[end.line].line});
+                     state->edges[end.line].line, edges[end.line].label_box});
   };
   // (Drawing a line puts its label at its middle: it goes back.)
   const auto draw_in_grid = [&](std::size_t i) {
@@ -292,7 +285,7 @@ void spread_ends_left(search_state* state, std::size_t lines_judged) {
   // keep off the states, run beside no more lines than before, and every
   // label they now crowd finds a place anew; else puts them back.
   const auto keep_if_rules_hold = [&](const auto& better) {
-    for (const moved_end& m : moved) draw_in_grid(m.line);
+    for (const turned_end& m : moved) draw_in_grid(m.line);
     bool kept = better();
     for (std::size_t m = 0; m < moved.size() && kept; ++m) {
       kept = line_is_clear(state, moved[m].line);
@@ -300,12 +293,12 @@ void spread_ends_left(search_state* state, std::size_t lines_judged) {
     if (kept) judged += moved.size();
     // (What they ran beside is counted on the lines as they were.)
     if (kept) {
-      for (moved_end& m : moved) std::swap(state->edges[m.line].line, m.drawn);
-      for (const moved_end& m : moved) beside_now(m.line);
-      for (moved_end& m : moved) std::swap(state->edges[m.line].line, m.drawn);
+      for (turned_end& m : moved) std::swap(state->edges[m.line].line, m.drawn);
+      for (const turned_end& m : moved) beside_now(m.line);
+      for (turned_end& m : moved) std::swap(state->edges[m.line].line, m.drawn);
     }
     // No line runs beside one it did not.
-    for (const moved_end& m : moved) fine[m.line] = line_as_judged(edges[m.line].curve);
+    for (const turned_end& m : moved) fine[m.line] = line_as_judged(edges[m.line].curve);
     for (std::size_t m = 0; m < moved.size() && kept; ++m) {
       const std::vector<std::size_t> now = lines_beside(*state, fine, moved[m].line);
       const std::vector<std::size_t>& was = beside[moved[m].line];
@@ -313,7 +306,7 @@ void spread_ends_left(search_state* state, std::size_t lines_judged) {
     }
     if (kept) {
       moved_lines.clear();
-      for (const moved_end& m : moved) {
+      for (const turned_end& m : moved) {
         moved_lines.push_back(m.drawn);
         moved_lines.push_back(state->edges[m.line].line);
       }
@@ -334,16 +327,8 @@ void spread_ends_left(search_state* state, std::size_t lines_judged) {
       return true;
     }
     // Each line as it was, to the bit.
-    for (const moved_end& m : moved) {
-      grid_line(state, m.line, true);
-      shift_of({static_cast<std::uint32_t>(m.line), m.at_target}) = m.shift;
-      redraw(state, m.line);
-      edges[m.line].curve = m.curve;
-      state->edges[m.line].line = m.drawn;
-      fine[m.line] = line_as_judged(m.curve);
-      set_reach(state, m.line);
-      grid_line(state, m.line, false);
-    }
+    put_ends_back(state, moved);
+    for (const turned_end& m : moved) fine[m.line] = line_as_judged(m.curve);
     for (std::size_t j = 0; j < lines; ++j) edges[j].label_box = kept_boxes[j];
     return false;
   };
