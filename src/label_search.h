@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -209,9 +208,6 @@ struct search_state {
   std::uint32_t stamp = 0;
   // Work done so far: places checked and line segments looked at.
   long work = 0;
-  // The work at which the repairs stop whatever their budget: what the layout's tries have left
-  // of the work they share (picture_layout.cc). Their budget alone sets their course.
-  long work_limit = std::numeric_limits<long>::max();
   // The drawing without labels, to keep labels from widening it.
   double frame_left = 0;
   double frame_right = 0;

@@ -330,7 +330,7 @@ bool search_labels(search_state* state, long repair_budget) {
   }
   const bool hopeless = too_many_homeless();
   state->repairs_needed = homeless(*state) > 0;
-  const long budget = hopeless ? 0 : std::min(state->work + repair_budget, state->work_limit);
+  const long budget = hopeless ? 0 : state->work + repair_budget;
   std::vector<std::size_t> choice;
   std::vector<int> attempts(labels, 0);
   // The first repairs keep the ends spread apart; where they find no

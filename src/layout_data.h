@@ -65,8 +65,6 @@ struct picture_layout : drawing_frame {
   // or slimmer margins to set apart (picture_layout.cc).
   std::int32_t layouts_tried = 0;
   bool grown_at_once = false;
-  // The work all the tries of the picture taken spent (picture_layout.h: tries_total_work).
-  long work_done = 0;
   // Of placed pictures: the pairs that break a reader's rules
   // (reader_rules.h).
   reader_judgement reader;

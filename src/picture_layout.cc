@@ -22,7 +22,6 @@
 namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr long infinite_work = std::numeric_limits<long>::max();
 
 // Sizes in millimetres.
 constexpr double max_width_mm = 120;  // the width aimed at
@@ -32,9 +31,9 @@ constexpr std::int64_t max_spread_edges = 64;  // whose ends spread (end_spreadi
 constexpr double series_distance_mm = 28;  // long labels break into lines about this wide
 // A loop's reach (see picture_layout::loop_reach) in pictures of a size asked.
 constexpr double compact_loop_reach_mm = 9;
-// The work the first tries and those at the usual style after them share, the first's included
-// (where it spent less); the other styles have work of their own, and all of them together
-// tries_total_work (picture_layout.h).
+// The work all tries of one layout may share, the first's included (where
+// it spent less): the densest pictures spend it all, and with the other
+// styles' take some 0.12 to 0.18 s here (docs/performance.md).
 constexpr long layout_work = 2 * repair_work;
 // The work the other styles share, where the usual one leaves a few labels
 // astray: up to about half as long again.
@@ -80,8 +79,7 @@ struct layout_tries {
   bool seek_reader_rules = true;
   long seeking_work = reader_seeking_work;
   bool best_repaired = false;  // the best's labels took repairs to find places
-  bool passed_over = false;    // the last try, for least_seeking_budget or tries_total_work
-  bool bounded = false;        // the first tries are done: the later ones share tries_total_work
+  bool passed_over = false;    // the last try, for least_seeking_budget
   last_whole_layout last;      // the try before, given again where it is asked again
 };
 
@@ -143,18 +141,11 @@ long lay_out(layout_tries* t, whole_options how) {
   // (A round without repairs, which sizes the picture, is no such try.)
   t->passed_over = seeking && t->best_repaired && how.repair_budget > 0 &&
                    how.repair_budget < least_seeking_budget;
-  const long total = t->height < infinity ? tries_work_in_height
-                     : seeking            ? tries_seeking_work
-                                          : tries_total_work;
-  const long left = t->tries == 0 ? infinite_work : total - t->all_work;
-  t->passed_over = t->passed_over || (t->bounded && left <= 0);
   if (t->passed_over) return 0;
   const bool parting = seeking && parting_pays(t->layout.coset_size, t->best.reader.double_lines);
   long work = 0;
   for (int pass = parting ? 0 : 1; pass < 2; ++pass) {
     how.part_lines = pass == 0;
-    if (t->bounded && left - work <= 0) break;
-    how.work_limit = left - work;
     const whole_work whole = lay_out_whole_unless_known(*t->automaton, how, &t->last, &t->layout);
     t->layout.layouts_tried = ++t->tries;
     t->layout.grown_at_once = t->grow_at_once;
@@ -412,12 +403,10 @@ void run_tries(layout_tries* t) {
     shrink_to_line(t);
     if (done(*t)) return;
     share_what_is_left(t);
-    t->bounded = true;
     widen_dense(t);
   } else {
     try_size_asked(t);
   }
-  t->bounded = true;
   if (done(*t)) return;
   try_slim_margins(t);
   if (done(*t) || try_other_styles(t) || try_wrapped_labels(t)) return;
@@ -472,7 +461,6 @@ picture_layout laid_out_picture(const run_parameters& params, const residue_auto
   if (t.height < infinity) t.seeking_work = 2 * reader_seeking_work;
   run_tries(&t);
   spread_ends_left_of_best(&t);
-  t.best.work_done = t.all_work;
   return t.best;
 }
 

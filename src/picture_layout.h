@@ -32,21 +32,6 @@
 #include "residue_automaton.h"
 #include "run_parameters.h"
 
-// The work the tries of one layout spend together, as the label search counts it (places
-// checked, segments and cells looked at: the same on every machine and in the page, unlike a
-// clock). The first tries (the unit that fits the line or the size asked) always run; each later
-// one stops where the tries' work reaches tries_total_work, or tries_seeking_work once some try
-// keeps the first five rules and no height is asked, so that only a reader's rules are sought;
-// the best so far is the picture. Over every picture of up to 256 loops and edges at the
-// benchmark's five sizes (docs/performance.md): 6 million is about the least that costs no picture
-// its first five rules (`8 8` keeps them at 5.94; at 5 million eleven lost them); no try that only
-// sought a reader's rules ranked better past 4 million without a height; with one the last winner
-// came at 6.01 million, and a unit there costs some two thirds of the instructions. The tries'
-// slowest layout is then some 490 million instructions (0.1 s here) rather than 600.
-inline constexpr long tries_total_work = 6000000;
-inline constexpr long tries_seeking_work = 4000000;
-inline constexpr long tries_work_in_height = 7000000;
-
 // The layout of the automaton of `params`.
 // REQUIRES: params passed the command-line checks; automaton was made from
 // params (it is unused when n = 0).

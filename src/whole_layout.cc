@@ -203,7 +203,6 @@ whole_work lay_out_whole(const residue_automaton& automaton, const whole_options
   state.cell_cost = options.cell_cost;
   state.pass_over = options.pass_over;
   state.keep_memos = options.keep_memos;
-  state.work_limit = options.work_limit;
   for (std::int32_t v = 0; v < n; ++v) {
     state.node_centres.push_back(node_centre(*layout, v));
     state.node_radii.push_back(border_radius(*layout, v));
@@ -339,10 +338,6 @@ whole_work lay_out_whole_unless_known(const residue_automaton& automaton,
                                       picture_layout* layout) {
   whole_options same = options;
   same.repair_budget = last->repair_budget;
-  // A limit that stopped neither search (the work stays below it) changes nothing.
-  same.work_limit = last->options.work_limit;
-  const bool unlimited =
-      last->work.work < last->options.work_limit && last->work.work < options.work_limit;
   // A turn that no line took draws the same lines at either value, where both or neither style
   // has every line redrawn.
   if (restyled(same) == restyled(last->options)) {
@@ -352,7 +347,7 @@ whole_work lay_out_whole_unless_known(const residue_automaton& automaton,
     if (restyled(untaken) == restyled(same)) same = untaken;
   }
   const long needed = last->work.budget_needed;
-  if (last->known && unlimited && last->unit == layout->unit && last->stretch == layout->stretch &&
+  if (last->known && last->unit == layout->unit && last->stretch == layout->stretch &&
       same == last->options &&
       (options.repair_budget == last->repair_budget ||
        (needed >= 0 && options.repair_budget >= needed))) {

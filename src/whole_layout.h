@@ -7,19 +7,16 @@
 #define MODDFA_WHOLE_LAYOUT_H_
 
 #include <cstddef>
-#include <limits>
 
 #include "label_search.h"
 #include "layout_data.h"
 #include "residue_automaton.h"
 
 // How one whole layout is tried: labels wider than wrap_mm (if nonzero)
-// break onto lines, and the repairs may spend so much work, stopping
-// wherever the layout's whole work reaches work_limit.
+// break onto lines, and the repairs may spend so much work.
 struct whole_options {
   double wrap_mm = 0;
   long repair_budget = repair_work;
-  long work_limit = std::numeric_limits<long>::max();
   search_margins margins;
   bool repair_always = false;
   long cell_cost = 0;

@@ -180,40 +180,6 @@ TEST(PictureSize, HopelessPicturesGrowAtOnce) {
   }
 }
 
-// The tries of one layout share one amount of work: the pictures whose tries once spent the
-// most (each search its whole budget, and some labels still astray) stay within it, but for what
-// the try it ran out in counts before its repairs stop (its labels' candidates, about a tenth).
-TEST(PictureSize, TriesShareOneAmountOfWork) {
-  static const std::string ascii = printable_ascii();
-  struct work_case {
-    int n;
-    int base;
-    double height_mm;
-    long most;
-  };
-  const work_case cases[] = {
-      {17, 4, 0, tries_total_work},       // 6.6 million before: no try keeps its labels clear
-      {12, 5, 0, tries_total_work},       // 6.5 million
-      {8, 10, 0, tries_total_work},       // 5.3 million, most of it at the line's width
-      {31, 2, 0, tries_seeking_work},     // 6.3: clear at 2.4, then only a reader's rules sought
-      {4, 38, 60, tries_work_in_height},  // 8.3 million
-      {4, 46, 60, tries_work_in_height},  // 7.4 million
-  };
-  for (const work_case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.base));
-    run_parameters params = c.base > 16
-                                ? parameters(c.n, c.base, std::string_view(ascii).substr(1, c.base))
-                                : parameters(c.n, c.base);
-    params.height_mm = c.height_mm;
-    residue_automaton automaton;
-    const picture_layout layout = layout_of(params, &automaton);
-    EXPECT_TRUE(layout.hard_rules_hold);
-    EXPECT_GT(layout.work_done, c.most / 2);
-    // (Over every picture of up to 256 loops and edges at the benchmark's sizes, at most 210,000.)
-    EXPECT_LE(layout.work_done, c.most + 400000);
-  }
-}
-
 // A series of pictures at the default size keeps one scale: from 3 to 8
 // states, in base 2 and in base 3, neighbouring states stand as far apart
 // within 1.3 times, and 4 states are at most 70 mm wide.
