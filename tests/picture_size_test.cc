@@ -251,6 +251,17 @@ TEST(PictureSize, LongLabelsWrap) {
   EXPECT_TRUE(layout.hard_rules_hold);
 }
 
+// At the default size too, labels of every symbol but one, which find places
+// only once they are set on lines, are set apart from states and each other:
+// the tries that wrap them are never cut short by the work the others spent.
+TEST(PictureSize, LabelsOfAWholeAlphabetWrapOffStates) {
+  std::string all_bytes;
+  for (int b = 1; b < 256; ++b) all_bytes.push_back(static_cast<char>(b));
+  residue_automaton automaton;
+  const picture_layout layout = layout_of(parameters(7, 255, all_bytes), &automaton);
+  EXPECT_TRUE(layout.hard_rules_hold);
+}
+
 // ---- What the tool says -------------------------------------------------
 
 struct said_case {
